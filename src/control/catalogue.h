@@ -1,0 +1,148 @@
+// The resource catalogue: every content item of the container at its fixed
+// offset. One definition, shared by the magazine and by zeb4-tool.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zeb4::control {
+
+inline constexpr const char kContainerName[] = "ZEB-4.EXE";
+inline constexpr uint32_t kProgramBytes = 45'428;       // DOS header + program image
+inline constexpr uint32_t kContainerBytes = 4'790'728;  // the whole file
+inline constexpr uint32_t kRowBytes = 160;              // 80 cells of character, attribute
+inline constexpr uint32_t kTextScreenBytes = 4'000;
+inline constexpr uint32_t kPictureBytes = 307'200;
+inline constexpr uint32_t kPaletteBytes = 768;
+inline constexpr uint32_t kFontBytes = 4'096;
+
+enum class ItemKind { kModule, kArticle, kBlankRow, kTextScreen, kPicture, kFont };
+
+struct CatalogueRow {
+  uint32_t offset;     // absolute offset in the container
+  uint32_t length;     // bytes; a picture's length includes its palette
+  ItemKind kind;
+  std::string_view name;  // the content folder's file name for the item
+  std::string_view use;
+};
+
+// In container order; the rows tile 45,428 .. 4,790,728 without a gap.
+inline constexpr std::array<CatalogueRow, 76> kCatalogue = {{
+    {    45428,  25064, ItemKind::kModule,     "song-1", "Song slot 1"},
+    {    70492,  50000, ItemKind::kModule,     "song-2", "Song slot 2"},
+    {   120492,  75112, ItemKind::kModule,     "song-3", "Song slot 3"},
+    {   195604,  99304, ItemKind::kModule,     "song-4", "Song slot 4"},
+    {   294908, 118872, ItemKind::kModule,     "song-5", "Song slot 5"},
+    {   413780, 140248, ItemKind::kModule,     "song-6", "Song slot 6"},
+    {   554028, 184220, ItemKind::kModule,     "song-7", "Song slot 7"},
+    {   738248,  11680, ItemKind::kArticle,    "intro", "Intro article"},
+    {   749928,  10240, ItemKind::kArticle,    "consoles-1", "Consoles menu, item 1"},
+    {   760168,  11200, ItemKind::kArticle,    "consoles-2", "Consoles menu, item 2"},
+    {   771368,  10400, ItemKind::kArticle,    "consoles-3", "Consoles menu, item 3"},
+    {   781768,  10880, ItemKind::kArticle,    "consoles-4", "Consoles menu, item 4"},
+    {   792648,  11680, ItemKind::kArticle,    "consoles-5", "Consoles menu, item 5"},
+    {   804328,  12320, ItemKind::kArticle,    "consoles-6", "Consoles menu, item 6"},
+    {   816648,  19680, ItemKind::kArticle,    "consoles-7", "Consoles menu, item 7"},
+    {   836328,  12480, ItemKind::kArticle,    "cover-1", "Cover Story menu, item 1"},
+    {   848808,  13280, ItemKind::kArticle,    "cover-2", "Cover Story menu, item 2"},
+    {   862088,  16160, ItemKind::kArticle,    "cover-3", "Cover Story menu, item 3"},
+    {   878248,  14880, ItemKind::kArticle,    "cover-4", "Cover Story menu, item 4"},
+    {   893128,  15840, ItemKind::kArticle,    "cover-5", "Cover Story menu, item 5"},
+    {   908968,   8960, ItemKind::kArticle,    "previews-1", "Previews menu, item 1"},
+    {   917928,  10720, ItemKind::kArticle,    "previews-2", "Previews menu, item 2"},
+    {   928648,  11520, ItemKind::kArticle,    "previews-3", "Previews menu, item 3"},
+    {   940168,  12960, ItemKind::kArticle,    "previews-4", "Previews menu, item 4"},
+    {   953128,  13280, ItemKind::kArticle,    "previews-5", "Previews menu, item 5"},
+    {   966408,  14400, ItemKind::kArticle,    "previews-6", "Previews menu, item 6"},
+    {   980808,   9440, ItemKind::kArticle,    "reviews-1", "Reviews menu, item 1"},
+    {   990248,  11680, ItemKind::kArticle,    "reviews-2", "Reviews menu, item 2"},
+    {  1001928,  11360, ItemKind::kArticle,    "reviews-3", "Reviews menu, item 3"},
+    {  1013288,  12000, ItemKind::kArticle,    "reviews-4", "Reviews menu, item 4"},
+    {  1025288,  12320, ItemKind::kArticle,    "reviews-5", "Reviews menu, item 5"},
+    {  1037608,  13760, ItemKind::kArticle,    "reviews-6", "Reviews menu, item 6"},
+    {  1051368,  12800, ItemKind::kArticle,    "reviews-7", "Reviews menu, item 7"},
+    {  1064168,  15360, ItemKind::kArticle,    "reviews-8", "Reviews menu, item 8"},
+    {  1079528,  16000, ItemKind::kArticle,    "reviews-9", "Reviews menu, item 9"},
+    {  1095528,  15680, ItemKind::kArticle,    "reviews-10", "Reviews menu, item 10"},
+    {  1111208,  19360, ItemKind::kArticle,    "reviews-11", "Reviews menu, item 11"},
+    {  1130568,  10720, ItemKind::kArticle,    "reviews2-1", "Reviews 2 menu, item 1"},
+    {  1141288,  11040, ItemKind::kArticle,    "reviews2-2", "Reviews 2 menu, item 2"},
+    {  1152328,  11200, ItemKind::kArticle,    "reviews2-3", "Reviews 2 menu, item 3"},
+    {  1163528,  11200, ItemKind::kArticle,    "reviews2-4", "Reviews 2 menu, item 4"},
+    {  1174728,  12640, ItemKind::kArticle,    "reviews2-5", "Reviews 2 menu, item 5"},
+    {  1187368,  14240, ItemKind::kArticle,    "reviews2-6", "Reviews 2 menu, item 6"},
+    {  1201608,  14880, ItemKind::kArticle,    "reviews2-7", "Reviews 2 menu, item 7"},
+    {  1216488,  13920, ItemKind::kArticle,    "reviews2-8", "Reviews 2 menu, item 8"},
+    {  1230408,  16000, ItemKind::kArticle,    "reviews2-9", "Reviews 2 menu, item 9"},
+    {  1246408,  15360, ItemKind::kArticle,    "reviews2-10", "Reviews 2 menu, item 10"},
+    {  1261768,  17440, ItemKind::kArticle,    "reviews2-11", "Reviews 2 menu, item 11"},
+    {  1279208,  17920, ItemKind::kArticle,    "reviews2-12", "Reviews 2 menu, item 12"},
+    {  1297128,  17760, ItemKind::kArticle,    "strategy-1", "Strategy menu, item 1"},
+    {  1314888,  19840, ItemKind::kArticle,    "strategy-2", "Strategy menu, item 2"},
+    {  1334728,  20000, ItemKind::kArticle,    "closing", "Closing text"},
+    {  1354728,    160, ItemKind::kBlankRow,   "blank-row", "One row of blank cells, read by no operation"},
+    {  1354888,   4000, ItemKind::kTextScreen, "main-menu", "Main menu"},
+    {  1358888,   4000, ItemKind::kTextScreen, "unused", "Text screen read by no operation"},
+    {  1362888,   4000, ItemKind::kTextScreen, "consoles-menu", "Consoles menu"},
+    {  1366888,   4000, ItemKind::kTextScreen, "cover-menu", "Cover Story menu"},
+    {  1370888,   4000, ItemKind::kTextScreen, "previews-menu", "Previews menu"},
+    {  1374888,   4000, ItemKind::kTextScreen, "reviews-menu", "Reviews menu"},
+    {  1378888,   4000, ItemKind::kTextScreen, "reviews2-menu", "Reviews 2 menu"},
+    {  1382888,   4000, ItemKind::kTextScreen, "strategy-menu", "Strategy menu"},
+    {  1386888,   4000, ItemKind::kTextScreen, "shots-menu", "Screen Shots menu"},
+    {  1390888,   4000, ItemKind::kTextScreen, "options", "Options screen"},
+    {  1394888, 307968, ItemKind::kPicture,    "intro-1", "Intro picture 1"},
+    {  1702856, 307968, ItemKind::kPicture,    "intro-2", "Intro picture 2"},
+    {  2010824, 307968, ItemKind::kPicture,    "closing", "Closing picture"},
+    {  2318792, 307968, ItemKind::kPicture,    "shot-1", "Screen Shots menu, item 1"},
+    {  2626760, 307968, ItemKind::kPicture,    "shot-2", "Screen Shots menu, item 2"},
+    {  2934728, 307968, ItemKind::kPicture,    "shot-3", "Screen Shots menu, item 3"},
+    {  3242696, 307968, ItemKind::kPicture,    "shot-4", "Screen Shots menu, item 4"},
+    {  3550664, 307968, ItemKind::kPicture,    "shot-5", "Screen Shots menu, item 5"},
+    {  3858632, 307968, ItemKind::kPicture,    "shot-6", "Screen Shots menu, item 6"},
+    {  4166600, 307968, ItemKind::kPicture,    "shot-7", "Screen Shots menu, item 7"},
+    {  4474568, 307968, ItemKind::kPicture,    "shot-8", "Screen Shots menu, item 8"},
+    {  4782536,   4096, ItemKind::kFont,       "normal", "Font choice 1 (Normal)"},
+    {  4786632,   4096, ItemKind::kFont,       "small", "Font choice 3 (Small)"},
+}};
+
+constexpr std::optional<CatalogueRow> find_item(std::string_view name) {
+  for (const auto& row : kCatalogue) {
+    if (row.name == name) return row;
+  }
+  return std::nullopt;
+}
+
+constexpr const CatalogueRow& item(std::string_view name) {
+  for (const auto& row : kCatalogue) {
+    if (row.name == name) return row;
+  }
+  throw "no such catalogue item";  // only reachable in constant evaluation misuse
+}
+
+// Offsets the magazine's operations use by name.
+inline constexpr uint32_t kSongOffsets[7] = {45'428, 70'492, 120'492, 195'604, 294'908, 413'780, 554'028};
+inline constexpr uint32_t kIntroArticleOffset = 738'248, kIntroArticleLength = 11'680;
+inline constexpr uint32_t kClosingTextOffset = 1'334'728, kClosingTextLength = 20'000;
+inline constexpr uint32_t kBlankRowOffset = 1'354'728;
+inline constexpr uint32_t kMainMenuScreen = 1'354'888;
+inline constexpr uint32_t kUnusedScreen = 1'358'888;
+inline constexpr uint32_t kConsolesMenuScreen = 1'362'888;
+inline constexpr uint32_t kCoverStoryMenuScreen = 1'366'888;
+inline constexpr uint32_t kPreviewsMenuScreen = 1'370'888;
+inline constexpr uint32_t kReviewsMenuScreen = 1'374'888;
+inline constexpr uint32_t kReviews2MenuScreen = 1'378'888;
+inline constexpr uint32_t kStrategyMenuScreen = 1'382'888;
+inline constexpr uint32_t kScreenShotsMenuScreen = 1'386'888;
+inline constexpr uint32_t kOptionsScreen = 1'390'888;
+inline constexpr uint32_t kIntroPicture1 = 1'394'888, kIntroPalette1 = 1'702'088;
+inline constexpr uint32_t kIntroPicture2 = 1'702'856, kIntroPalette2 = 2'010'056;
+inline constexpr uint32_t kClosingPicture = 2'010'824, kClosingPalette = 2'318'024;
+inline constexpr uint32_t kScreenShotPictures[8] = {2'318'792, 2'626'760, 2'934'728, 3'242'696,
+                                                    3'550'664, 3'858'632, 4'166'600, 4'474'568};
+inline constexpr uint32_t kNormalFontOffset = 4'782'536;
+inline constexpr uint32_t kSmallFontOffset = 4'786'632;
+
+}  // namespace zeb4::control

@@ -1,0 +1,48 @@
+// zeb4-tool: builds, checks, lists, extracts and renders ZEB-4 containers.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "zeb4-tool/command.h"
+
+namespace {
+
+void print_usage(std::FILE* out) {
+  std::fprintf(out, "usage: zeb4-tool COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& command : zeb4::tool::commands()) {
+    std::fprintf(out, "  %-52s %s\n", command.synopsis.c_str(), command.summary.c_str());
+  }
+  std::fprintf(out, "\n'zeb4-tool COMMAND --help' describes one command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.empty()) {
+    print_usage(stderr);
+    return 2;
+  }
+  if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+    print_usage(stdout);
+    return 0;
+  }
+  if (words[0] == "--version") {
+    std::printf("zeb4-tool 0.1.0\n");
+    return 0;
+  }
+  for (const auto& command : zeb4::tool::commands()) {
+    if (command.name == words[0]) {
+      try {
+        return command.run(std::vector<std::string>(words.begin() + 1, words.end()));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "zeb4-tool %s: %s\n", command.name.c_str(), e.what());
+        return 1;
+      }
+    }
+  }
+  std::fprintf(stderr, "zeb4-tool: unknown command '%s'\n", words[0].c_str());
+  print_usage(stderr);
+  return 2;
+}
