@@ -1,0 +1,52 @@
+// The VGA adapter: CRTC (3D4h/3D5h), DAC (3C7h-3C9h), input status (3DAh,
+// from the beam position), attribute controller defaults, character
+// generator, text memory at B800:0000 and VBE mode 101h's banked memory
+// behind the A000:0000 window. The video BIOS services work on it.
+//
+// Owned by the Machine; only the machine's INT 10h services and port
+// accesses change it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/frame.h"
+#include "platform/types.h"
+
+namespace zeb4::platform {
+
+class IoBus;
+class Machine;
+struct Snapshot;
+
+class Vga {
+ public:
+  explicit Vga(Machine& machine);
+  ~Vga();
+  void attach(IoBus& bus);
+
+  // Video BIOS (INT 10h), called through the Machine's video_* operations.
+  void set_mode(uint8_t mode);
+  void set_cursor_shape(uint8_t start, uint8_t end);
+  void set_cursor_position(uint8_t page, uint8_t row, uint8_t column);
+  void write_teletype(uint8_t character);
+  void load_user_font(const uint8_t* glyphs, uint16_t count, uint16_t first, uint8_t block,
+                      uint8_t bytes_per_glyph);
+  void load_rom_8x14(uint8_t block);
+  uint16_t vbe_mode_info(uint16_t mode, uint8_t* info256);
+  uint16_t vbe_set_mode(uint16_t mode);
+  uint16_t vbe_set_window(uint8_t window, uint16_t position);
+
+  // The picture as the screen shows it now, with the mouse pointer drawn over
+  // the text cell `pointer_cell` when it is set.
+  void render(Frame& out, std::optional<uint16_t> pointer_cell);
+  uint64_t display_generation();
+  void fill_snapshot(Snapshot& s) const;
+
+ private:
+  struct State;
+  Machine& machine_;
+  State* state_ = nullptr;  // owned; defined in vga.cpp
+};
+
+}  // namespace zeb4::platform
