@@ -1,0 +1,42 @@
+// The headless host: virtual time, the input and capture script, the WAV
+// file of the sound card's stream, DOS output to a stream.
+#pragma once
+
+#include <ostream>
+
+#include "host/script.h"
+#include "host/wav_writer.h"
+#include "platform/host_link.h"
+#include "platform/machine.h"
+
+namespace zeb4::host {
+
+class HeadlessHost : public platform::HostLink {
+ public:
+  // `wav` may be null; it and `console` must outlive the host.
+  HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav, std::ostream& console);
+
+  platform::Nanos next_service_time() override;
+  // Runs every script action that has come due; throws HostStop{124} once
+  // machine time reaches the time limit.
+  void service(platform::Machine& machine) override;
+  void sleep_until(platform::Nanos) override {}
+  void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
+                 platform::Nanos first_sample_time) override;
+  void console_out(char c) override;
+
+  size_t actions_done() const { return next_; }
+
+ private:
+  void run_action(platform::Machine& machine, const ScriptAction& a);
+
+  Script script_;
+  size_t next_ = 0;
+  platform::Nanos time_limit_ = platform::kNever;
+  WavWriter* wav_ = nullptr;
+  std::ostream& console_;
+};
+
+inline constexpr int kStatusTimeLimit = 124;
+
+}  // namespace zeb4::host

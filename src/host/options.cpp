@@ -1,0 +1,157 @@
+#include "host/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace zeb4::host {
+namespace {
+
+using platform::HostError;
+
+// The Sound Blaster's possible base ports and interrupt lines.
+constexpr uint16_t kSbBaseLowest = 0x210;
+constexpr uint16_t kSbBaseHighest = 0x260;
+constexpr uint8_t kSbIrqs[] = {2, 3, 5, 7};
+constexpr uint16_t kVbeGranularitiesKb[] = {64, 4, 1};
+constexpr int kScaleHighest = 16;
+
+template <typename T>
+T parse_number(std::string_view option, std::string_view text, int base = 10) {
+  T value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc{} || end != text.data() + text.size()) {
+    throw HostError("option " + std::string(option) + ": not a number: '" + std::string(text) +
+                    "'");
+  }
+  return value;
+}
+
+double parse_seconds(std::string_view option, std::string_view text) {
+  std::string copy(text);
+  size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(copy, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != copy.size() || !std::isfinite(value) || value < 0) {
+    throw HostError("option " + std::string(option) + ": not a time in seconds: '" + copy + "'");
+  }
+  return value;
+}
+
+}  // namespace
+
+HostOptions parse_command_line(const std::vector<std::string>& args) {
+  HostOptions o;
+  bool options_ended = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (options_ended || !word.starts_with("--")) {
+      o.command_tail += ' ';
+      o.command_tail += word;
+      continue;
+    }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    auto value = [&]() -> std::string_view {
+      if (i + 1 >= args.size()) throw HostError("option " + word + " needs a value");
+      return args[++i];
+    };
+    if (word == "--headless") {
+      o.headless = true;
+    } else if (word == "--script") {
+      o.script = std::filesystem::path(std::string(value()));
+    } else if (word == "--wav") {
+      o.wav = std::filesystem::path(std::string(value()));
+    } else if (word == "--max-time") {
+      o.max_time_s = parse_seconds(word, value());
+    } else if (word == "--scale") {
+      o.scale = parse_number<int>(word, value());
+      if (o.scale < 1 || o.scale > kScaleHighest) {
+        throw HostError("option --scale: must be 1 to " + std::to_string(kScaleHighest));
+      }
+    } else if (word == "--integer-scale") {
+      o.integer_scale = true;
+    } else if (word == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (word == "--help") {
+      o.help = true;
+    } else if (word == "--version") {
+      o.version = true;
+    } else if (word == "--sb-base") {
+      std::string_view text = value();
+      if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+      o.sb_base = parse_number<uint16_t>(word, text, 16);
+      if (o.sb_base < kSbBaseLowest || o.sb_base > kSbBaseHighest || (o.sb_base & 0x0f) != 0) {
+        throw HostError("option --sb-base: must be one of 210 220 230 240 250 260");
+      }
+    } else if (word == "--sb-irq") {
+      o.sb_irq = parse_number<uint8_t>(word, value());
+      bool known = false;
+      for (uint8_t irq : kSbIrqs) known = known || irq == o.sb_irq;
+      if (!known) throw HostError("option --sb-irq: must be 2, 3, 5 or 7");
+    } else if (word == "--audio-report") {
+      o.audio_report = true;
+    } else if (word == "--no-sound-card") {
+      o.no_sound_card = true;
+    } else if (word == "--vbe-granularity") {
+      o.vbe_granularity_kb = parse_number<uint16_t>(word, value());
+      bool known = false;
+      for (uint16_t g : kVbeGranularitiesKb) known = known || g == o.vbe_granularity_kb;
+      if (!known) throw HostError("option --vbe-granularity: must be 64, 4 or 1");
+    } else if (word == "--dir") {
+      o.dos_directory = std::filesystem::path(std::string(value()));
+    } else {
+      throw HostError("unknown option " + word + " (see --help)");
+    }
+  }
+  return o;
+}
+
+platform::MachineConfig machine_config(const HostOptions& o) {
+  platform::MachineConfig c;
+  c.dos_directory = o.dos_directory;
+  c.command_tail = o.command_tail;
+  c.sound_card_present = !o.no_sound_card;
+  c.sound_card_base = o.sb_base;
+  c.sound_card_irq = o.sb_irq;
+  c.vbe_granularity_kb = o.vbe_granularity_kb;
+  return c;
+}
+
+std::string usage_text() {
+  return R"(usage: zeb4 [options] [--] [words for the DOS command tail]
+
+Runs the ZEB-4 magazine (ZEB-4.EXE in the DOS directory) in a window.
+Words that do not start with -- are passed to the magazine: "zeb4 nosb"
+runs it without sound.
+
+  --headless            no window, virtual time (with --script)
+  --script FILE         input and capture script for --headless
+  --wav FILE            write the sound card's output stream (headless)
+  --max-time S          headless: stop after S seconds of machine time
+                        (default 3600; exit status 124)
+  --scale N             initial window size, N times 720x540
+  --integer-scale       scale the picture by whole multiples only
+  --fullscreen          start in desktop full screen (Alt+Enter toggles)
+  --help, --version
+Testing:
+  --sb-base HEX         sound card base port (default 220)
+  --sb-irq N            sound card interrupt line (default 5)
+  --no-sound-card       run as if no sound card were fitted
+  --vbe-granularity KB  VBE window granularity: 64, 4 or 1 (default 64)
+  --dir DIR             the DOS current directory (default .)
+  --audio-report        window: print the audio latency and underruns at the end
+
+In the window, F12 writes the screen as a PNG into the current directory.
+Exit status: 0 normal end, 1 the magazine's failure exits, 2 host error,
+124 headless time limit reached.
+)";
+}
+
+}  // namespace zeb4::host

@@ -1,0 +1,45 @@
+// The zeb4 command line: host options and the DOS command tail.
+//
+// Words that start with "--" are host options and are removed; the remaining
+// words, each preceded by one blank, form the DOS command tail ("zeb4 nosb"
+// gives " nosb"). A lone "--" ends the host options.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace zeb4::host {
+
+struct HostOptions {
+  bool headless = false;
+  std::optional<std::filesystem::path> script;
+  std::optional<std::filesystem::path> wav;
+  double max_time_s = 3600.0;
+  int scale = 0;  // 0: choose from the desktop size
+  bool integer_scale = false;
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+  uint16_t sb_base = 0x220;
+  uint8_t sb_irq = 5;
+  bool no_sound_card = false;
+  bool audio_report = false;  // print the audio figures at the end
+  uint16_t vbe_granularity_kb = 64;
+  std::filesystem::path dos_directory = ".";
+  std::string command_tail;
+};
+
+// Throws platform::HostError naming the offending option.
+HostOptions parse_command_line(const std::vector<std::string>& args);
+
+// The machine configuration these options ask for (time mode is the host's).
+platform::MachineConfig machine_config(const HostOptions& options);
+
+std::string usage_text();
+
+}  // namespace zeb4::host

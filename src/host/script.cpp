@@ -1,0 +1,160 @@
+#include "host/script.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace zeb4::host {
+namespace {
+
+using platform::HostError;
+using platform::Nanos;
+
+// Longest single wait: a day of machine time keeps every sum far from overflow.
+constexpr long long kLongestWaitMs = 24LL * 3600 * 1000;
+// Largest mouse step in one command: the INT 33h counters are 16-bit.
+constexpr int kLargestMickeys = 32767;
+
+std::vector<std::string_view> split_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+class LineParser {
+ public:
+  LineParser(std::string_view name, int line, std::vector<std::string_view> words)
+      : name_(name), line_(line), words_(std::move(words)) {}
+
+  [[noreturn]] void fail(const std::string& why) const {
+    throw HostError(std::string(name_) + " line " + std::to_string(line_) + ": " + why);
+  }
+
+  void expect_arguments(size_t least, size_t most) const {
+    size_t given = words_.size() - 1;
+    if (given < least || given > most) {
+      std::string want = least == most ? std::to_string(least)
+                                       : std::to_string(least) + " or " + std::to_string(most);
+      fail(std::string(words_[0]) + " takes " + want + " argument" + (most == 1 ? "" : "s") +
+           ", got " + std::to_string(given));
+    }
+  }
+
+  std::string_view word(size_t i) const { return words_[i]; }
+  size_t size() const { return words_.size(); }
+
+  long long integer(size_t i, long long lowest, long long highest) const {
+    std::string_view text = words_[i];
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+      fail("not a number: '" + std::string(text) + "'");
+    }
+    if (value < lowest || value > highest) {
+      fail("out of range (" + std::to_string(lowest) + " to " + std::to_string(highest) +
+           "): " + std::string(text));
+    }
+    return value;
+  }
+
+  KeyCode key(size_t i) const {
+    auto code = key_from_name(words_[i]);
+    if (!code) fail("unknown key '" + std::string(words_[i]) + "'");
+    return *code;
+  }
+
+ private:
+  std::string_view name_;
+  int line_;
+  std::vector<std::string_view> words_;
+};
+
+}  // namespace
+
+Script parse_script(std::string_view text, std::string_view name) {
+  Script script;
+  Nanos now = 0;
+  int line_number = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    ++line_number;
+    if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    auto words = split_words(line);
+    if (words.empty()) continue;
+
+    LineParser p(name, line_number, words);
+    std::string_view command = p.word(0);
+    ScriptAction a;
+    a.at = now;
+    a.line = line_number;
+    if (command == "wait") {
+      p.expect_arguments(1, 1);
+      now += p.integer(1, 0, kLongestWaitMs) * platform::kNanosPerMilli;
+      continue;
+    } else if (command == "press" || command == "release") {
+      p.expect_arguments(1, 1);
+      a.kind = command == "press" ? ActionKind::kPress : ActionKind::kRelease;
+      a.key = p.key(1);
+    } else if (command == "tap") {
+      p.expect_arguments(1, 2);
+      a.kind = ActionKind::kPress;
+      a.key = p.key(1);
+      long long hold = p.size() > 2 ? p.integer(2, 0, kLongestWaitMs) : kDefaultTapMs;
+      script.actions.push_back(a);
+      now += hold * platform::kNanosPerMilli;
+      a.kind = ActionKind::kRelease;
+      a.at = now;
+    } else if (command == "mouse") {
+      p.expect_arguments(2, 2);
+      a.kind = ActionKind::kMouse;
+      a.dx = static_cast<int>(p.integer(1, -kLargestMickeys, kLargestMickeys));
+      a.dy = static_cast<int>(p.integer(2, -kLargestMickeys, kLargestMickeys));
+    } else if (command == "button") {
+      p.expect_arguments(2, 2);
+      a.kind = ActionKind::kButton;
+      if (p.word(1) == "left") {
+        a.button = 0;
+      } else if (p.word(1) == "right") {
+        a.button = 1;
+      } else {
+        p.fail("button must be left or right, got '" + std::string(p.word(1)) + "'");
+      }
+      if (p.word(2) == "down") {
+        a.down = true;
+      } else if (p.word(2) == "up") {
+        a.down = false;
+      } else {
+        p.fail("button state must be down or up, got '" + std::string(p.word(2)) + "'");
+      }
+    } else if (command == "shot" || command == "state") {
+      p.expect_arguments(1, 1);
+      a.kind = command == "shot" ? ActionKind::kShot : ActionKind::kState;
+      a.path = std::string(p.word(1));
+    } else {
+      p.fail("unknown command '" + std::string(command) + "'");
+    }
+    script.actions.push_back(std::move(a));
+  }
+  script.end = now;
+  return script;
+}
+
+Script load_script(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw HostError("cannot read script " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_script(text.str(), path.string());
+}
+
+}  // namespace zeb4::host

@@ -1,0 +1,203 @@
+#include "host/sdl_host.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "host/png_file.h"
+#include "host/program.h"
+#include "host/sdl_keymap.h"
+
+namespace zeb4::host {
+namespace {
+
+using platform::Nanos;
+
+// The mouse wheel moves by one text row (8 pixels, 16 mickeys) a notch.
+constexpr int kMickeysPerWheelNotch = 16;
+constexpr int kSdlWaitLimitMs = 1000;
+constexpr int kMaxScreenshots = 10'000;
+
+std::filesystem::path next_screenshot_name() {
+  for (int i = 1; i < kMaxScreenshots; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "zeb4-%04d.png", i);
+    if (!std::filesystem::exists(name)) return name;
+  }
+  return "zeb4-shot.png";
+}
+
+}  // namespace
+
+SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio) {
+  frame_interval_ = static_cast<Nanos>(video.refresh_interval_ms() * platform::kNanosPerMilli);
+}
+
+Nanos SdlHost::next_service_time() {
+  if (!pending_.empty() && machine_) return machine_->now();
+  return next_pump_;
+}
+
+void SdlHost::service(platform::Machine& machine) {
+  while (!pending_.empty()) {
+    SDL_Event e = pending_.front();
+    pending_.pop_front();
+    handle_event(machine, e);
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle_event(machine, e);
+  present_if_changed(machine, false);
+  next_pump_ = machine.now() + kPumpPeriod;
+}
+
+void SdlHost::present_if_changed(platform::Machine& machine, bool force) {
+  Nanos now = machine.now();
+  uint64_t generation = machine.display_generation();
+  bool changed = !shown_any_ || generation != shown_generation_;
+  if (!force && (!changed || now < next_frame_)) return;
+  machine.render(frame_);
+  video_.present(frame_);
+  shown_generation_ = generation;
+  shown_any_ = true;
+  ++frames_presented_;
+  next_frame_ = now + frame_interval_;
+}
+
+void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw platform::HostStop{0};
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw platform::HostStop{0};
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        video_.redraw();
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      present_if_changed(machine, true);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool down = e.type == SDL_KEYDOWN;
+      // The machine repeats held keys itself, at the keyboard's own rate.
+      if (e.key.repeat) break;
+      SDL_Scancode sc = e.key.keysym.scancode;
+      if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+          (e.key.keysym.mod & KMOD_ALT)) {
+        video_.toggle_fullscreen();
+        swallow_enter_release_ = true;
+        break;
+      }
+      if (!down && swallow_enter_release_ &&
+          (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+        swallow_enter_release_ = false;
+        break;
+      }
+      if (sc == SDL_SCANCODE_F12) {
+        if (down) write_screenshot(machine);
+        break;
+      }
+      if (auto code = set1_from_sdl(sc)) machine.key_event(code->make, down, code->extended);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      VirtualPoint p = video_.to_virtual_screen(e.motion.x, e.motion.y);
+      machine.mouse_move_to(p.x, p.y);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
+        machine.mouse_button(e.button.button == SDL_BUTTON_LEFT ? 0 : 1,
+                             e.type == SDL_MOUSEBUTTONDOWN);
+      }
+      break;
+    case SDL_MOUSEWHEEL: {
+      int notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      // Wheel away from the user (positive) moves up.
+      if (notches != 0) machine.mouse_move(0, -notches * kMickeysPerWheelNotch);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlHost::write_screenshot(platform::Machine& machine) {
+  platform::Frame frame;
+  machine.render(frame);
+  std::filesystem::path name = next_screenshot_name();
+  try {
+    write_png(name, frame);
+    std::cerr << "zeb4: screen written to " << name.string() << '\n';
+  } catch (const platform::HostError& e) {
+    // A failed screenshot must not end the magazine.
+    std::cerr << "zeb4: " << e.what() << '\n';
+  }
+}
+
+void SdlHost::sleep_until(Nanos deadline) {
+  if (!machine_) return;
+  Nanos remaining = deadline - machine_->now();
+  if (remaining <= 0 || !pending_.empty()) return;
+  // SDL waits in whole milliseconds; the rest is slept precisely.
+  auto whole_ms = static_cast<int>(std::min<Nanos>(remaining / platform::kNanosPerMilli,
+                                                   kSdlWaitLimitMs));
+  if (whole_ms > 0) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, whole_ms)) {
+      pending_.push_back(e);
+      return;
+    }
+    remaining = deadline - machine_->now();
+  }
+  if (remaining > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
+}
+
+void SdlHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {
+  if (audio_) audio_->push(samples, count, rate_hz);
+}
+
+void SdlHost::console_out(char c) { std::cout.put(c); }
+
+int run_window(const HostOptions& options) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    throw platform::HostError(std::string("no display: ") + SDL_GetError() +
+                              " (use --headless to run without a window)");
+  }
+  struct SdlQuit {
+    ~SdlQuit() { SDL_Quit(); }
+  } quit_sdl;
+  int status = 0;
+  {
+    SdlVideo video(options);
+    std::unique_ptr<SdlAudio> audio = options.no_sound_card ? nullptr : SdlAudio::open();
+    SdlHost host(video, audio.get());
+    platform::MachineConfig config = machine_config(options);
+    config.time_mode = platform::TimeMode::kReal;
+    config.sound_card_present = audio != nullptr;
+    {
+      platform::Machine pc(config, &host);
+      host.attach(pc);
+      status = run_magazine_guarded(pc);
+    }
+    if (options.audio_report && audio) {
+      ResamplerStats s = audio->stats();
+      std::fprintf(stderr,
+                   "zeb4: audio %d Hz, device buffer %u frames, latency %.0f ms "
+                   "(FIFO target %d ms), underruns %llu, dropped %llu, ratio %.5f\n",
+                   audio->spec().freq, unsigned{audio->spec().samples}, audio->latency_ms(),
+                   SdlAudio::kTargetFillMs, static_cast<unsigned long long>(s.underruns),
+                   static_cast<unsigned long long>(s.dropped), s.ratio_correction);
+    }
+  }
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace zeb4::host

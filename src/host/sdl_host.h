@@ -1,0 +1,58 @@
+// The window host: real time, the window, the audio device and input.
+//
+// Runs on the machine's thread only; the audio device's callback sees
+// nothing but the FIFO inside SdlAudio.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "host/sdl_audio.h"
+#include "host/sdl_video.h"
+#include "platform/host_link.h"
+#include "platform/machine.h"
+
+namespace zeb4::host {
+
+class SdlHost : public platform::HostLink {
+ public:
+  // `audio` may be null (no device: the machine has no card).
+  SdlHost(SdlVideo& video, SdlAudio* audio);
+  void attach(platform::Machine& machine) { machine_ = &machine; }
+
+  platform::Nanos next_service_time() override;
+  // Pumps input, presents a changed frame; throws HostStop{0} on quit.
+  void service(platform::Machine& machine) override;
+  // Sleeps in SDL's event wait, so that input wakes the machine at once.
+  void sleep_until(platform::Nanos deadline) override;
+  void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
+                 platform::Nanos first_sample_time) override;
+  void console_out(char c) override;
+
+  uint64_t frames_presented() const { return frames_presented_; }
+
+  // Input is pumped at most this often (200 Hz) while nothing arrives.
+  static constexpr platform::Nanos kPumpPeriod = 5 * platform::kNanosPerMilli;
+
+ private:
+  void handle_event(platform::Machine& machine, const SDL_Event& e);
+  void present_if_changed(platform::Machine& machine, bool force);
+  void write_screenshot(platform::Machine& machine);
+
+  SdlVideo& video_;
+  SdlAudio* audio_ = nullptr;
+  platform::Machine* machine_ = nullptr;
+  std::deque<SDL_Event> pending_;  // events taken while sleeping
+  platform::Nanos next_pump_ = 0;
+  platform::Nanos next_frame_ = 0;
+  platform::Nanos frame_interval_ = 0;
+  uint64_t shown_generation_ = 0;
+  bool shown_any_ = false;
+  bool swallow_enter_release_ = false;
+  uint64_t frames_presented_ = 0;
+  platform::Frame frame_;
+};
+
+}  // namespace zeb4::host

@@ -1,0 +1,60 @@
+// The window: shows emulated frames at 4:3 with sharp pixels, HiDPI-aware,
+// with desktop full screen.
+//
+// Frames are drawn in two passes: nearest-neighbour to a whole multiple of
+// the frame's size at least as large as the picture on screen, then linear
+// down to the picture's size, so that every emulated pixel keeps an even
+// size and only its edges are blended.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "host/options.h"
+#include "platform/frame.h"
+
+namespace zeb4::host {
+
+struct VirtualPoint {
+  int x = 0;  // 0..639
+  int y = 0;  // 0..199
+};
+
+class SdlVideo {
+ public:
+  // Throws platform::HostError when no window can be opened.
+  explicit SdlVideo(const HostOptions& options);
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  // Takes a new frame and shows it.
+  void present(const platform::Frame& frame);
+  // Shows the last frame again (after an expose or a resize).
+  void redraw();
+  void toggle_fullscreen();
+  // A window position (in window coordinates) on the mouse driver's
+  // 640x200 virtual screen, clamped to its edges.
+  VirtualPoint to_virtual_screen(int window_x, int window_y) const;
+  // Milliseconds between two refreshes of the display the window is on.
+  double refresh_interval_ms() const;
+  Uint32 window_id() const { return SDL_GetWindowID(window_); }
+
+ private:
+  void draw();
+  SDL_Rect picture_rect() const;
+  void ensure_textures(int frame_width, int frame_height, const SDL_Rect& picture);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_texture_ = nullptr;  // the emulated frame, nearest
+  SDL_Texture* scaled_texture_ = nullptr;  // whole-multiple copy, linear
+  int frame_width_ = 0, frame_height_ = 0;
+  int scaled_width_ = 0, scaled_height_ = 0;
+  bool integer_scale_ = false;
+  bool fullscreen_ = false;
+  bool two_pass_ = false;
+};
+
+}  // namespace zeb4::host
