@@ -10,10 +10,13 @@ constexpr int kSilence = 0x80;
 // 8-bit unsigned to 16-bit signed.
 constexpr int16_t widen(uint8_t s) { return static_cast<int16_t>((int{s} - kSilence) << 8); }
 
-// Steering: the fill error is smoothed over a few seconds and turned into a
-// small change of the ratio. A FIFO this many times its target is cut back.
-constexpr double kSmoothing = 0.02;  // per device callback
-constexpr double kGain = 0.01;       // correction per unit of relative error
+// Steering: the relative fill error is smoothed over about a second and
+// steers the ratio by a proportional term and a slowly built drift term (the
+// two clocks' lasting difference). A FIFO this many times its target is cut
+// back.
+constexpr double kSmoothing = 0.02;           // per device callback
+constexpr double kProportionalGain = 0.01;    // correction per unit of error
+constexpr double kDriftGain = 0.0001;         // drift change per callback and unit
 constexpr size_t kOverfullFactor = 4;
 
 }  // namespace
@@ -80,7 +83,10 @@ void StreamResampler::steer() {
   }
   double error = (double(fill) - double(target_fill_)) / double(target_fill_);
   smoothed_error_ += kSmoothing * (error - smoothed_error_);
-  correction_ = 1.0 + std::clamp(kGain * smoothed_error_, -kLargestCorrection, kLargestCorrection);
+  drift_ = std::clamp(drift_ + kDriftGain * smoothed_error_, -kLargestCorrection,
+                      kLargestCorrection);
+  correction_ = 1.0 + std::clamp(kProportionalGain * smoothed_error_ + drift_,
+                                 -kLargestCorrection, kLargestCorrection);
   reported_correction_.store(correction_, std::memory_order_relaxed);
 }
 

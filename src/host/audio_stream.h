@@ -66,6 +66,7 @@ class StreamResampler {
   int16_t previous_ = 0;
   int16_t current_ = 0;
   double smoothed_error_ = 0;
+  double drift_ = 0;
   double correction_ = 1.0;
   uint8_t chunk_[256] = {};
   size_t chunk_used_ = 0;

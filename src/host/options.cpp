@@ -136,7 +136,7 @@ runs it without sound.
   --wav FILE            write the sound card's output stream (headless)
   --max-time S          headless: stop after S seconds of machine time
                         (default 3600; exit status 124)
-  --scale N             initial window size, N times 720x540
+  --scale N             initial window size, N times 640x480
   --integer-scale       scale the picture by whole multiples only
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
   --help, --version

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/types.h"
 
 namespace zeb4::host {
 

@@ -11,9 +11,9 @@ namespace {
 
 using platform::HostError;
 
-// The picture at scale 1: text mode's 720 columns at 4:3.
-constexpr int kBaseWidth = 720;
-constexpr int kBaseHeight = 540;
+// The window at scale 1: VBE mode 101h pixel for pixel.
+constexpr int kBaseWidth = 640;
+constexpr int kBaseHeight = 480;
 constexpr int kVirtualWidth = 640;
 constexpr int kVirtualHeight = 200;
 constexpr double kDisplayAspect = 4.0 / 3.0;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/types.h"
+
 namespace zeb4::host {
 
 class WavWriter {

@@ -1,0 +1,96 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+namespace zeb4::host {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, RemainingWordsFormTheCommandTail) {
+  struct Case {
+    Args args;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"nosb"}, " nosb"},
+      {{"--headless", "nosb"}, " nosb"},
+      {{"nosb", "--headless", "extra"}, " nosb extra"},
+      {{"--script", "s.txt", "nosb"}, " nosb"},  // an option's value is not a word
+      {{"--", "--headless", "nosb"}, " --headless nosb"},
+      {{"--headless", "--", "--", "x"}, " -- x"},
+      {{"NOSB"}, " NOSB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_command_line(c.args).command_tail, c.tail) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLine, OptionsAndTheirValues) {
+  HostOptions o = parse_command_line(
+      {"--headless", "--script", "s.txt", "--wav", "out.wav", "--max-time", "2.5", "--scale", "3",
+       "--integer-scale", "--fullscreen", "--sb-base", "240", "--sb-irq", "7", "--no-sound-card",
+       "--vbe-granularity", "4", "--dir", "mag"});
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, std::filesystem::path("s.txt"));
+  EXPECT_EQ(o.wav, std::filesystem::path("out.wav"));
+  EXPECT_DOUBLE_EQ(o.max_time_s, 2.5);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.integer_scale);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.sb_base, 0x240);
+  EXPECT_EQ(o.sb_irq, 7);
+  EXPECT_TRUE(o.no_sound_card);
+  EXPECT_EQ(o.vbe_granularity_kb, 4);
+  EXPECT_EQ(o.dos_directory, std::filesystem::path("mag"));
+  EXPECT_EQ(o.command_tail, "");
+
+  platform::MachineConfig c = machine_config(o);
+  EXPECT_EQ(c.sound_card_base, 0x240);
+  EXPECT_EQ(c.sound_card_irq, 7);
+  EXPECT_FALSE(c.sound_card_present);
+  EXPECT_EQ(c.vbe_granularity_kb, 4);
+  EXPECT_EQ(c.dos_directory, std::filesystem::path("mag"));
+}
+
+TEST(CommandLine, Defaults) {
+  HostOptions o = parse_command_line({});
+  EXPECT_FALSE(o.headless);
+  EXPECT_DOUBLE_EQ(o.max_time_s, 3600);
+  EXPECT_EQ(o.sb_base, 0x220);
+  EXPECT_EQ(o.sb_irq, 5);
+  EXPECT_EQ(o.vbe_granularity_kb, 64);
+  EXPECT_EQ(o.dos_directory, std::filesystem::path("."));
+  EXPECT_TRUE(machine_config(o).sound_card_present);
+}
+
+TEST(CommandLine, BadOptionsNameTheCause) {
+  struct Case {
+    Args args;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"--script"}, "needs a value"},
+      {{"--max-time", "soon"}, "--max-time"},
+      {{"--max-time", "-1"}, "--max-time"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--scale", "2x"}, "--scale"},
+      {{"--sb-base", "225"}, "--sb-base"},
+      {{"--sb-base", "300"}, "--sb-base"},
+      {{"--sb-irq", "4"}, "--sb-irq"},
+      {{"--vbe-granularity", "8"}, "--vbe-granularity"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_command_line(c.args);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
+    } catch (const platform::HostError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeb4::host
