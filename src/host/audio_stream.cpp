@@ -8,15 +8,17 @@ namespace {
 
 constexpr int kSilence = 0x80;
 // 8-bit unsigned to 16-bit signed.
-constexpr int16_t widen(uint8_t s) { return static_cast<int16_t>((int{s} - kSilence) << 8); }
+constexpr int16_t widen(uint8_t s) {
+  return static_cast<int16_t>((int{s} - kSilence) << 8);
+}
 
 // Steering: the relative fill error is smoothed over about a second and
 // steers the ratio by a proportional term and a slowly built drift term (the
 // two clocks' lasting difference). A FIFO this many times its target is cut
 // back.
-constexpr double kSmoothing = 0.02;           // per device callback
-constexpr double kProportionalGain = 0.01;    // correction per unit of error
-constexpr double kDriftGain = 0.0001;         // drift change per callback and unit
+constexpr double kSmoothing = 0.02;         // per device callback
+constexpr double kProportionalGain = 0.01;  // correction per unit of error
+constexpr double kDriftGain = 0.0001;       // drift change per callback and unit
 constexpr size_t kOverfullFactor = 4;
 
 }  // namespace
@@ -55,8 +57,8 @@ size_t AudioFifo::size() const {
   return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
 }
 
-StreamResampler::StreamResampler(AudioFifo& fifo, uint32_t input_rate_hz,
-                                 uint32_t output_rate_hz, size_t target_fill)
+StreamResampler::StreamResampler(AudioFifo& fifo, uint32_t input_rate_hz, uint32_t output_rate_hz,
+                                 size_t target_fill)
     : fifo_(fifo),
       input_rate_hz_(input_rate_hz),
       output_rate_hz_(output_rate_hz),
@@ -83,10 +85,10 @@ void StreamResampler::steer() {
   }
   double error = (double(fill) - double(target_fill_)) / double(target_fill_);
   smoothed_error_ += kSmoothing * (error - smoothed_error_);
-  drift_ = std::clamp(drift_ + kDriftGain * smoothed_error_, -kLargestCorrection,
-                      kLargestCorrection);
-  correction_ = 1.0 + std::clamp(kProportionalGain * smoothed_error_ + drift_,
-                                 -kLargestCorrection, kLargestCorrection);
+  drift_ =
+      std::clamp(drift_ + kDriftGain * smoothed_error_, -kLargestCorrection, kLargestCorrection);
+  correction_ = 1.0 + std::clamp(kProportionalGain * smoothed_error_ + drift_, -kLargestCorrection,
+                                 kLargestCorrection);
   reported_correction_.store(correction_, std::memory_order_relaxed);
 }
 
@@ -99,8 +101,8 @@ void StreamResampler::fill_output(int16_t* out, size_t frames) {
     priming_ = false;
   }
   steer();
-  double step = double(input_rate_hz_.load(std::memory_order_relaxed)) /
-                double(output_rate_hz_) * correction_;
+  double step = double(input_rate_hz_.load(std::memory_order_relaxed)) / double(output_rate_hz_) *
+                correction_;
   for (size_t i = 0; i < frames; ++i) {
     while (position_ >= 1.0) {
       previous_ = current_;

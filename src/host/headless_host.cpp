@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/console_text.h"
 #include "host/png_file.h"
 #include "host/state_json.h"
 
@@ -12,8 +13,8 @@ HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, WavWriter*
     : script_(std::move(script)), time_limit_(time_limit), wav_(wav), console_(console) {}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  platform::Nanos next = next_ < script_.actions.size() ? script_.actions[next_].at
-                                                        : platform::kNever;
+  platform::Nanos next =
+      next_ < script_.actions.size() ? script_.actions[next_].at : platform::kNever;
   return std::min(next, time_limit_);
 }
 
@@ -59,6 +60,8 @@ void HeadlessHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate
   if (wav_) wav_->write(samples, count, rate_hz);
 }
 
-void HeadlessHost::console_out(char c) { console_.put(c); }
+void HeadlessHost::console_out(char c) {
+  console_ << console_utf8(c);
+}
 
 }  // namespace zeb4::host

@@ -12,21 +12,25 @@ struct NamedKey {
   KeyCode code;
 };
 
-constexpr KeyCode kPlain(uint8_t make) { return KeyCode{make, false}; }
-constexpr KeyCode kGrey(uint8_t make) { return KeyCode{make, true}; }
+constexpr KeyCode kPlain(uint8_t make) {
+  return KeyCode{make, false};
+}
+constexpr KeyCode kGrey(uint8_t make) {
+  return KeyCode{make, true};
+}
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", kPlain(0x01)},      {"Enter", kPlain(0x1c)},    {"Space", kPlain(0x39)},
-    {"Tab", kPlain(0x0f)},      {"Backspace", kPlain(0x0e)},
-    {"F1", kPlain(0x3b)},       {"F2", kPlain(0x3c)},       {"F3", kPlain(0x3d)},
-    {"F4", kPlain(0x3e)},       {"F5", kPlain(0x3f)},       {"F6", kPlain(0x40)},
-    {"F7", kPlain(0x41)},       {"F8", kPlain(0x42)},       {"F9", kPlain(0x43)},
-    {"F10", kPlain(0x44)},      {"F11", kPlain(0x57)},      {"F12", kPlain(0x58)},
-    {"Minus", kPlain(0x0c)},    {"Equals", kPlain(0x0d)},   {"LBracket", kPlain(0x1a)},
-    {"RBracket", kPlain(0x1b)}, {"KpMinus", kPlain(0x4a)},  {"KpPlus", kPlain(0x4e)},
-    {"Up", kGrey(0x48)},        {"Down", kGrey(0x50)},      {"Left", kGrey(0x4b)},
-    {"Right", kGrey(0x4d)},     {"Home", kGrey(0x47)},      {"End", kGrey(0x4f)},
-    {"PgUp", kGrey(0x49)},      {"PgDn", kGrey(0x51)},
+    {"Esc", kPlain(0x01)},     {"Enter", kPlain(0x1c)},     {"Space", kPlain(0x39)},
+    {"Tab", kPlain(0x0f)},     {"Backspace", kPlain(0x0e)}, {"F1", kPlain(0x3b)},
+    {"F2", kPlain(0x3c)},      {"F3", kPlain(0x3d)},        {"F4", kPlain(0x3e)},
+    {"F5", kPlain(0x3f)},      {"F6", kPlain(0x40)},        {"F7", kPlain(0x41)},
+    {"F8", kPlain(0x42)},      {"F9", kPlain(0x43)},        {"F10", kPlain(0x44)},
+    {"F11", kPlain(0x57)},     {"F12", kPlain(0x58)},       {"Minus", kPlain(0x0c)},
+    {"Equals", kPlain(0x0d)},  {"LBracket", kPlain(0x1a)},  {"RBracket", kPlain(0x1b)},
+    {"KpMinus", kPlain(0x4a)}, {"KpPlus", kPlain(0x4e)},    {"Up", kGrey(0x48)},
+    {"Down", kGrey(0x50)},     {"Left", kGrey(0x4b)},       {"Right", kGrey(0x4d)},
+    {"Home", kGrey(0x47)},     {"End", kGrey(0x4f)},        {"PgUp", kGrey(0x49)},
+    {"PgDn", kGrey(0x51)},
 };
 
 // Set-1 make codes of the letters A-Z and of the digits 0-9.

@@ -6,7 +6,7 @@ namespace zeb4::host {
 namespace {
 
 constexpr int kWantedRateHz = 48'000;
-constexpr Uint16 kWantedFrames = 1024;  // about 21 ms at 48 kHz
+constexpr Uint16 kWantedFrames = 1024;     // about 21 ms at 48 kHz
 constexpr size_t kFifoCapacity = 1 << 15;  // about 2 s of the stream
 
 }  // namespace
@@ -26,15 +26,15 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
   want.userdata = audio.get();
   // SDL converts format and channels; the rate is the device's own, so that
   // only our resampler touches the stream.
-  audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audio->spec_,
-                                       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  audio->device_ =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &audio->spec_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (audio->device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   size_t target = size_t(audio->input_rate_hz_) * kTargetFillMs / 1000;
-  audio->resampler_ = std::make_unique<StreamResampler>(
-      *audio->fifo_, audio->input_rate_hz_, uint32_t(audio->spec_.freq), target);
+  audio->resampler_ = std::make_unique<StreamResampler>(*audio->fifo_, audio->input_rate_hz_,
+                                                        uint32_t(audio->spec_.freq), target);
   SDL_PauseAudioDevice(audio->device_, 0);
   return audio;
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "host/console_text.h"
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
@@ -146,8 +147,8 @@ void SdlHost::sleep_until(Nanos deadline) {
   Nanos remaining = deadline - machine_->now();
   if (remaining <= 0 || !pending_.empty()) return;
   // SDL waits in whole milliseconds; the rest is slept precisely.
-  auto whole_ms = static_cast<int>(std::min<Nanos>(remaining / platform::kNanosPerMilli,
-                                                   kSdlWaitLimitMs));
+  auto whole_ms =
+      static_cast<int>(std::min<Nanos>(remaining / platform::kNanosPerMilli, kSdlWaitLimitMs));
   if (whole_ms > 0) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, whole_ms)) {
@@ -163,7 +164,9 @@ void SdlHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, 
   if (audio_) audio_->push(samples, count, rate_hz);
 }
 
-void SdlHost::console_out(char c) { std::cout.put(c); }
+void SdlHost::console_out(char c) {
+  std::cout << console_utf8(c);
+}
 
 int run_window(const HostOptions& options) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -10,8 +10,12 @@ struct KeyMapping {
   KeyCode code;
 };
 
-constexpr KeyCode kPlain(uint8_t make) { return KeyCode{make, false}; }
-constexpr KeyCode kGrey(uint8_t make) { return KeyCode{make, true}; }
+constexpr KeyCode kPlain(uint8_t make) {
+  return KeyCode{make, false};
+}
+constexpr KeyCode kGrey(uint8_t make) {
+  return KeyCode{make, true};
+}
 
 // The US layout's keys by position; grey keys carry the E0h prefix.
 constexpr KeyMapping kKeyMap[] = {

@@ -48,7 +48,7 @@ class SdlVideo {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_texture_ = nullptr;  // the emulated frame, nearest
+  SDL_Texture* frame_texture_ = nullptr;   // the emulated frame, nearest
   SDL_Texture* scaled_texture_ = nullptr;  // whole-multiple copy, linear
   int frame_width_ = 0, frame_height_ = 0;
   int scaled_width_ = 0, scaled_height_ = 0;

@@ -17,7 +17,9 @@ void write_array(std::ostream& out, const Bytes& bytes) {
   out << ']';
 }
 
-const char* boolean(bool b) { return b ? "true" : "false"; }
+const char* boolean(bool b) {
+  return b ? "true" : "false";
+}
 
 }  // namespace
 
@@ -49,8 +51,8 @@ void write_state_json(std::ostream& out, const platform::Snapshot& s) {
   out << ",\n  \"vbe_window\": {\"position\": " << s.vbe_window.position
       << ", \"granularity_kb\": " << s.vbe_window.granularity_kb << '}';
   out << ",\n  \"interrupts\": {\"int1c_hooked\": " << boolean(s.int1c_hooked) << '}';
-  out << ",\n  \"dsp\": {\"playing\": " << boolean(s.dsp.playing)
-      << ", \"rate\": " << s.dsp.rate_hz << "}\n}\n";
+  out << ",\n  \"dsp\": {\"playing\": " << boolean(s.dsp.playing) << ", \"rate\": " << s.dsp.rate_hz
+      << "}\n}\n";
 }
 
 void write_state_file(const std::filesystem::path& path, const platform::Snapshot& s) {

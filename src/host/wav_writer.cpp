@@ -13,7 +13,8 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kChannels = 1;
 constexpr uint16_t kBitsPerSample = 8;
 // RIFF sizes are 32-bit; a longer stream keeps the largest size that fits.
-constexpr uint64_t kLargestData = std::numeric_limits<uint32_t>::max() - (WavWriter::kHeaderBytes - 8);
+constexpr uint64_t kLargestData =
+    std::numeric_limits<uint32_t>::max() - (WavWriter::kHeaderBytes - 8);
 
 void put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);

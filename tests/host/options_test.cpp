@@ -29,9 +29,10 @@ TEST(CommandLine, RemainingWordsFormTheCommandTail) {
 
 TEST(CommandLine, OptionsAndTheirValues) {
   HostOptions o = parse_command_line(
-      {"--headless", "--script", "s.txt", "--wav", "out.wav", "--max-time", "2.5", "--scale", "3",
-       "--integer-scale", "--fullscreen", "--sb-base", "240", "--sb-irq", "7", "--no-sound-card",
-       "--vbe-granularity", "4", "--dir", "mag"});
+      {"--headless", "--script", "s.txt", "--wav",           "out.wav",           "--max-time",
+       "2.5",        "--scale",  "3",     "--integer-scale", "--fullscreen",      "--sb-base",
+       "240",        "--sb-irq", "7",     "--no-sound-card", "--vbe-granularity", "4",
+       "--dir",      "mag"});
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, std::filesystem::path("s.txt"));
   EXPECT_EQ(o.wav, std::filesystem::path("out.wav"));
@@ -71,16 +72,11 @@ TEST(CommandLine, BadOptionsNameTheCause) {
     std::string mentions;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "--frobnicate"},
-      {{"--script"}, "needs a value"},
-      {{"--max-time", "soon"}, "--max-time"},
-      {{"--max-time", "-1"}, "--max-time"},
-      {{"--scale", "0"}, "--scale"},
-      {{"--scale", "2x"}, "--scale"},
-      {{"--sb-base", "225"}, "--sb-base"},
-      {{"--sb-base", "300"}, "--sb-base"},
-      {{"--sb-irq", "4"}, "--sb-irq"},
-      {{"--vbe-granularity", "8"}, "--vbe-granularity"},
+      {{"--frobnicate"}, "--frobnicate"},     {{"--script"}, "needs a value"},
+      {{"--max-time", "soon"}, "--max-time"}, {{"--max-time", "-1"}, "--max-time"},
+      {{"--scale", "0"}, "--scale"},          {{"--scale", "2x"}, "--scale"},
+      {{"--sb-base", "225"}, "--sb-base"},    {{"--sb-base", "300"}, "--sb-base"},
+      {{"--sb-irq", "4"}, "--sb-irq"},        {{"--vbe-granularity", "8"}, "--vbe-granularity"},
   };
   for (const Case& c : cases) {
     try {

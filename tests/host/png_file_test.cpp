@@ -56,8 +56,7 @@ TEST(PngFile, ErrorsAreHostErrors) {
   platform::Frame short_frame = pattern_frame(4, 4, 1.0);
   short_frame.rgb.pop_back();
   EXPECT_THROW(write_png(dir / "a.png", short_frame), platform::HostError);
-  EXPECT_THROW(write_png("/nonexistent-dir/a.png", pattern_frame(2, 2, 1.0)),
-               platform::HostError);
+  EXPECT_THROW(write_png("/nonexistent-dir/a.png", pattern_frame(2, 2, 1.0)), platform::HostError);
   std::ofstream(dir / "junk.png") << "not a png";
   EXPECT_THROW(read_png(dir / "junk.png"), platform::HostError);
 }

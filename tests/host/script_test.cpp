@@ -14,15 +14,15 @@ TEST(KeyNames, NamesLettersDigitsAndScanCodes) {
     bool extended;
   };
   const Case cases[] = {
-      {"Esc", 0x01, false},      {"Enter", 0x1c, false},    {"Space", 0x39, false},
-      {"F1", 0x3b, false},       {"Up", 0x48, true},        {"Down", 0x50, true},
-      {"Left", 0x4b, true},      {"Right", 0x4d, true},     {"Home", 0x47, true},
-      {"End", 0x4f, true},       {"PgUp", 0x49, true},      {"PgDn", 0x51, true},
-      {"Minus", 0x0c, false},    {"Equals", 0x0d, false},   {"LBracket", 0x1a, false},
-      {"RBracket", 0x1b, false}, {"KpMinus", 0x4a, false},  {"KpPlus", 0x4e, false},
-      {"a", 0x1e, false},        {"Q", 0x10, false},        {"m", 0x32, false},
-      {"z", 0x2c, false},        {"1", 0x02, false},        {"0", 0x0b, false},
-      {"9", 0x0a, false},        {"0x1C", 0x1c, false},     {"0x48", 0x48, false},
+      {"Esc", 0x01, false},      {"Enter", 0x1c, false},   {"Space", 0x39, false},
+      {"F1", 0x3b, false},       {"Up", 0x48, true},       {"Down", 0x50, true},
+      {"Left", 0x4b, true},      {"Right", 0x4d, true},    {"Home", 0x47, true},
+      {"End", 0x4f, true},       {"PgUp", 0x49, true},     {"PgDn", 0x51, true},
+      {"Minus", 0x0c, false},    {"Equals", 0x0d, false},  {"LBracket", 0x1a, false},
+      {"RBracket", 0x1b, false}, {"KpMinus", 0x4a, false}, {"KpPlus", 0x4e, false},
+      {"a", 0x1e, false},        {"Q", 0x10, false},       {"m", 0x32, false},
+      {"z", 0x2c, false},        {"1", 0x02, false},       {"0", 0x0b, false},
+      {"9", 0x0a, false},        {"0x1C", 0x1c, false},    {"0x48", 0x48, false},
       {"esc", 0x01, false},      {"pgdn", 0x51, true},
   };
   for (const Case& c : cases) {
@@ -60,10 +60,10 @@ TEST(Script, EveryCommandAtItsMachineTime) {
     int line;
   };
   const Expected expected[] = {
-      {ActionKind::kPress, 1000, 3},  {ActionKind::kRelease, 1000, 4},
-      {ActionKind::kPress, 1000, 5},  {ActionKind::kRelease, 1040, 5},
-      {ActionKind::kPress, 1040, 6},  {ActionKind::kRelease, 1140, 6},
-      {ActionKind::kMouse, 1140, 8},  {ActionKind::kButton, 1140, 9},
+      {ActionKind::kPress, 1000, 3},   {ActionKind::kRelease, 1000, 4},
+      {ActionKind::kPress, 1000, 5},   {ActionKind::kRelease, 1040, 5},
+      {ActionKind::kPress, 1040, 6},   {ActionKind::kRelease, 1140, 6},
+      {ActionKind::kMouse, 1140, 8},   {ActionKind::kButton, 1140, 9},
       {ActionKind::kButton, 1140, 10}, {ActionKind::kShot, 1145, 12},
       {ActionKind::kState, 1145, 13},
   };

@@ -39,12 +39,12 @@ TEST(WavWriter, HeaderDescribesTheBytesWrittenUnchanged) {
   EXPECT_EQ(tag(b, 8), "WAVE");
   EXPECT_EQ(tag(b, 12), "fmt ");
   EXPECT_EQ(le32(b, 16), 16u);
-  EXPECT_EQ(le16(b, 20), 1);      // PCM
-  EXPECT_EQ(le16(b, 22), 1);      // mono
+  EXPECT_EQ(le16(b, 20), 1);       // PCM
+  EXPECT_EQ(le16(b, 22), 1);       // mono
   EXPECT_EQ(le32(b, 24), 16129u);  // rate
   EXPECT_EQ(le32(b, 28), 16129u);  // bytes per second
-  EXPECT_EQ(le16(b, 32), 1);      // block align
-  EXPECT_EQ(le16(b, 34), 8);      // bits
+  EXPECT_EQ(le16(b, 32), 1);       // block align
+  EXPECT_EQ(le16(b, 34), 8);       // bits
   EXPECT_EQ(tag(b, 36), "data");
   EXPECT_EQ(le32(b, 40), 3000u);
   EXPECT_TRUE(std::equal(stream.begin(), stream.end(), b.begin() + 44));

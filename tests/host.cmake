@@ -1,0 +1,50 @@
+# Runs of the built zeb4 program, and the PNG checker that the window smoke
+# test uses.
+add_executable(zeb4_png_check ${CMAKE_CURRENT_SOURCE_DIR}/host/png_check/png_check.cpp)
+target_link_libraries(zeb4_png_check PRIVATE zeb4_host zeb4_options)
+
+if(TARGET zeb4)
+  set(zeb4_run ${CMAKE_CURRENT_SOURCE_DIR}/host/expect_run.cmake)
+  set(zeb4_runs ${CMAKE_CURRENT_BINARY_DIR}/host-runs)
+  set(zeb4_container ${PROJECT_BINARY_DIR}/ZEB-4.EXE)
+
+  # zeb4_run_test(NAME STATUS [OUTPUT regex] [ARGS ...] [SCRIPT text] [COPY files]
+  #               [FILES written] [ENV VAR=VALUE...])
+  function(zeb4_run_test name status)
+    cmake_parse_arguments(R "" "OUTPUT;SCRIPT" "ARGS;COPY;FILES;ENV" ${ARGN})
+    string(REPLACE ";" "\\;" args "${R_ARGS}")
+    set(defines -DPROGRAM=$<TARGET_FILE:zeb4> -DWORKDIR=${zeb4_runs}/${name}
+                -DSTATUS=${status} "-DARGS=${args}" "-DCOPY=${R_COPY}" "-DEXPECT_FILES=${R_FILES}")
+    if(DEFINED R_OUTPUT)
+      list(APPEND defines "-DOUTPUT=${R_OUTPUT}")
+    endif()
+    if(DEFINED R_SCRIPT)
+      list(APPEND defines "-DSCRIPT_TEXT=${R_SCRIPT}")
+    endif()
+    add_test(NAME zeb4.${name}
+             COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                     --unset=SDL_VIDEODRIVER ${R_ENV}
+                     ${CMAKE_COMMAND} ${defines} -P ${zeb4_run})
+    set_tests_properties(zeb4.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP: " TIMEOUT 600)
+  endfunction()
+
+  zeb4_run_test(help 0 ARGS --help OUTPUT "usage: zeb4")
+  zeb4_run_test(bad_option 2 ARGS --headless --frobnicate OUTPUT "zeb4: unknown option --frobnicate")
+  zeb4_run_test(bad_script 2 ARGS --headless --script script.txt SCRIPT "wait 10|tap Esc|jump 3"
+                OUTPUT "zeb4: script.txt line 3: unknown command 'jump'")
+  zeb4_run_test(missing_script 2 ARGS --headless --script none.txt
+                OUTPUT "zeb4: cannot read script none.txt")
+  zeb4_run_test(no_display 2 OUTPUT "zeb4: no display")
+  # No container in the DOS directory: the magazine's message, status 1.
+  zeb4_run_test(no_container 1 ARGS --headless
+                OUTPUT "File \"ZEB-4.EXE\" Not Found")
+  zeb4_run_test(no_container_nosb 1 ARGS --headless nosb
+                OUTPUT "File \"ZEB-4.EXE\" Not Found")
+  # With the default magazine: the time limit ends the run with 124, and the
+  # script's shot, state and the WAV file are written.
+  zeb4_run_test(time_limit 124 ARGS --headless --max-time 2 COPY ${zeb4_container})
+  zeb4_run_test(script_captures 124
+                ARGS --headless --max-time 5 --script script.txt --wav out.wav
+                SCRIPT "wait 4000|shot a.png|state a.json|tap Enter|wait 100|shot b.png"
+                COPY ${zeb4_container} FILES a.png a.json b.png out.wav)
+endif()

@@ -1,0 +1,24 @@
+#include "host/console_text.h"
+
+#include <gtest/gtest.h>
+
+namespace zeb4::host {
+namespace {
+
+TEST(ConsoleText, CodePage437BecomesUtf8AndControlsPass) {
+  struct Case {
+    unsigned char byte;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {'A', "A"},       {'\r', "\r"},     {'\n', "\n"},     {'"', "\""},
+      {0x80, "\u00c7"}, {0xc4, "\u2500"}, {0xdb, "\u2588"}, {0xe1, "\u00df"},
+      {0xfe, "\u25a0"}, {0xff, "\u00a0"}, {0x9e, "\u20a7"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(console_utf8(static_cast<char>(c.byte)), c.utf8) << int{c.byte};
+  }
+}
+
+}  // namespace
+}  // namespace zeb4::host
