@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "host/console_text.h"
 #include "host/png_file.h"
 #include "host/state_json.h"
 
@@ -60,8 +59,6 @@ void HeadlessHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate
   if (wav_) wav_->write(samples, count, rate_hz);
 }
 
-void HeadlessHost::console_out(char c) {
-  console_ << console_utf8(c);
-}
+void HeadlessHost::console_out(char c) { console_.put(c); }
 
 }  // namespace zeb4::host

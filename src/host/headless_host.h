@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "host/console_text.h"
 #include "host/script.h"
 #include "host/wav_writer.h"
 #include "platform/host_link.h"
@@ -26,6 +27,7 @@ class HeadlessHost : public platform::HostLink {
   void console_out(char c) override;
 
   size_t actions_done() const { return next_; }
+  Console& console() { return console_; }
 
  private:
   void run_action(platform::Machine& machine, const ScriptAction& a);
@@ -34,7 +36,7 @@ class HeadlessHost : public platform::HostLink {
   size_t next_ = 0;
   platform::Nanos time_limit_ = platform::kNever;
   WavWriter* wav_ = nullptr;
-  std::ostream& console_;
+  Console console_;
 };
 
 inline constexpr int kStatusTimeLimit = 124;

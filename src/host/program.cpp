@@ -39,7 +39,7 @@ int run_headless(const HostOptions& options) {
     platform::Machine pc(config, &host);
     status = run_magazine_guarded(pc);
   }
-  std::cout.flush();
+  host.console().end_line();
   if (wav) wav->finish();
   return status;
 }

@@ -6,7 +6,6 @@
 #include <iostream>
 #include <thread>
 
-#include "host/console_text.h"
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
@@ -165,13 +164,23 @@ void SdlHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, 
 }
 
 void SdlHost::console_out(char c) {
-  std::cout << console_utf8(c);
+  console_.put(c);
 }
 
 int run_window(const HostOptions& options) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw platform::HostError(std::string("no display: ") + SDL_GetError() +
                               " (use --headless to run without a window)");
+  }
+  // SDL falls back to drivers that draw nowhere; a window nobody can see is
+  // no display, unless such a driver was asked for by name.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+      !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_Quit();
+    throw platform::HostError(
+        "no display: neither X11 nor Wayland answers (DISPLAY, WAYLAND_DISPLAY); use "
+        "--headless to run without a window");
   }
   struct SdlQuit {
     ~SdlQuit() { SDL_Quit(); }
@@ -189,6 +198,7 @@ int run_window(const HostOptions& options) {
       host.attach(pc);
       status = run_magazine_guarded(pc);
     }
+    host.console().end_line();
     if (options.audio_report && audio) {
       ResamplerStats s = audio->stats();
       std::fprintf(stderr,

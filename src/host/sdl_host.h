@@ -8,7 +8,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <iostream>
 
+#include "host/console_text.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_video.h"
 #include "platform/host_link.h"
@@ -32,6 +34,7 @@ class SdlHost : public platform::HostLink {
   void console_out(char c) override;
 
   uint64_t frames_presented() const { return frames_presented_; }
+  Console& console() { return console_; }
 
   // Input is pumped at most this often (200 Hz) while nothing arrives.
   static constexpr platform::Nanos kPumpPeriod = 5 * platform::kNanosPerMilli;
@@ -53,6 +56,7 @@ class SdlHost : public platform::HostLink {
   bool swallow_enter_release_ = false;
   uint64_t frames_presented_ = 0;
   platform::Frame frame_;
+  Console console_{std::cout};
 };
 
 }  // namespace zeb4::host
