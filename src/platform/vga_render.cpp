@@ -40,7 +40,8 @@ void size_frame(Frame& out, int width, int height) {
 }
 
 // One cell's scan line: eight glyph dots and the ninth.
-inline void draw_cell_line(uint32_t* px, uint8_t glyph_row, uint32_t fg, uint32_t bg, uint32_t ninth) {
+inline void draw_cell_line(uint32_t* px, uint8_t glyph_row, uint32_t fg, uint32_t bg,
+                           uint32_t ninth) {
   const uint32_t diff = fg ^ bg;
   const uint32_t* mask = kDotMasks.dots[glyph_row];
   for (int i = 0; i < 8; ++i) px[i] = bg ^ (diff & mask[i]);
@@ -86,7 +87,8 @@ void render_text(const TextDisplay& d, Frame& out) {
     const bool lower = y >= d.line_compare;
     const int line = lower ? y - d.line_compare : y + d.preset_row_scan;
     const int scan = line % cell_height;
-    const uint32_t base = (lower ? 0u : d.start_address) + uint32_t(line / cell_height) * cells_per_row;
+    const uint32_t base =
+        (lower ? 0u : d.start_address) + uint32_t(line / cell_height) * cells_per_row;
     const uint8_t* glyph_rows = glyphs + scan;
     uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
     uint32_t* px = row_px;
