@@ -92,7 +92,8 @@ struct SoundOutput {
   // program image. Tests move it to try the 64 KB rule.
   platform::FarPtr reserved_area{};
   platform::FarPtr ring{};  // the 2048-byte ring inside the reserved area
-  // Native handlers, installed once per Music and reused.
+  // Native handlers, installed once per Music and machine and reused.
+  const void* handlers_machine = nullptr;
   platform::FarPtr card_handler{};
   std::array<platform::FarPtr, 4> probe_handlers{};
 };

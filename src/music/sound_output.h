@@ -1,0 +1,85 @@
+// Sound Blaster output: finds the card, plays a 2048-byte DMA ring through
+// DMA channel 1 with 65536-byte single-cycle transfers, and refills the half
+// that is not playing from the timer tick. Owns the sound output part of the
+// Music record; the main sequence calls detect card, start output, stop
+// output and (from its INT 1Ch handler) refill.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "music/music_state.h"
+#include "platform/machine.h"
+
+namespace zeb4::music {
+
+// DSP ports, from the base port.
+inline constexpr uint16_t kDspReset = 0x06;
+inline constexpr uint16_t kDspReadData = 0x0a;
+inline constexpr uint16_t kDspWrite = 0x0c;       // read: bit 7 set = busy
+inline constexpr uint16_t kDspReadStatus = 0x0e;  // bit 7 set = data ready; read acknowledges
+inline constexpr uint8_t kDspBusy = 0x80;
+inline constexpr uint8_t kDspDataReady = 0x80;
+inline constexpr uint8_t kDspReady = 0xaa;
+
+// DSP commands.
+inline constexpr uint8_t kDspSpeakerOn = 0xd1;
+inline constexpr uint8_t kDspSetTimeConstant = 0x40;
+inline constexpr uint8_t kDspSingleCycleOutput = 0x14;
+inline constexpr uint8_t kDspHaltDma = 0xd0;
+inline constexpr uint8_t kDspSpeakerOff = 0xd3;
+inline constexpr uint8_t kDspForceInterrupt = 0xf2;
+inline constexpr uint8_t kTransferLengthLow = 0xff;  // 65536 bytes - 1
+inline constexpr uint8_t kTransferLengthHigh = 0xff;
+
+// 8237, first controller, channel 1.
+inline constexpr uint16_t kDmaChannel1Address = 0x02;
+inline constexpr uint16_t kDmaChannel1Count = 0x03;
+inline constexpr uint16_t kDmaSingleMask = 0x0a;
+inline constexpr uint16_t kDmaMode = 0x0b;
+inline constexpr uint16_t kDmaClearFlipFlop = 0x0c;
+inline constexpr uint16_t kDmaChannel1Page = 0x83;
+inline constexpr uint8_t kDmaMaskChannel1 = 0x05;
+inline constexpr uint8_t kDmaUnmaskChannel1 = 0x01;
+inline constexpr uint8_t kDmaModePlayChannel1 = 0x59;  // single, increment, auto-initialise, read
+
+// Master 8259.
+inline constexpr uint16_t kPicCommand = 0x20;
+inline constexpr uint16_t kPicMask = 0x21;
+inline constexpr uint8_t kEndOfInterrupt = 0x20;
+inline constexpr uint8_t kAllLinesMasked = 0xff;
+inline constexpr uint8_t kProbeLinesOpen = 0x53;  // clears bits 2, 3, 5 and 7
+inline constexpr uint8_t kIrqVectorBase = 0x08;
+inline constexpr uint8_t kTimerTickVector = 0x1c;
+
+inline constexpr std::array<uint16_t, 6> kCandidateBasePorts = {0x210, 0x220, 0x230,
+                                                                0x240, 0x250, 0x260};
+inline constexpr std::array<uint8_t, 4> kProbeIrqs = {2, 3, 5, 7};
+inline constexpr int kDspResetPolls = 100;
+inline constexpr int kDspResetDelayReads = 4;
+inline constexpr uint32_t kIrqProbePolls = 65'536;
+// The wait for the DSP to take a byte is bounded: a DSP that never takes one
+// counts as not answering, rather than hanging the program.
+inline constexpr uint32_t kDspWritePolls = 65'536;
+
+inline constexpr uint16_t kRingBytes = 2048;
+inline constexpr uint16_t kHalfBytes = 1024;
+inline constexpr uint16_t kReservedAreaBytes = 4096;
+inline constexpr uint16_t kFirstHalfCount = 0x400;  // counts from here up: DMA in the first half
+
+inline constexpr std::string_view kCardMessage =
+    "Sound Blaster not found or IRQ error.\r\n"
+    "Try running by typing \"ZEB-4 nosb\" to disable sound\n\r$";
+inline constexpr uint8_t kFailureStatus = 1;
+
+bool dsp_reset(platform::Machine& pc, uint16_t base);
+bool dsp_write(platform::Machine& pc, uint16_t base, uint8_t value);
+uint8_t time_constant(uint16_t mix_rate);
+
+void detect_card(platform::Machine& pc, Music& music);
+void start_output(platform::Machine& pc, Music& music);
+void stop_output(platform::Machine& pc, Music& music);
+void refill(platform::Machine& pc, Music& music);
+
+}  // namespace zeb4::music
