@@ -16,6 +16,11 @@ inline constexpr int kTextFrameHeight = 400;  // 25 rows of 16 scan lines
 inline constexpr int kVbeFrameWidth = 640;
 inline constexpr int kVbeFrameHeight = 480;
 
+inline constexpr uint8_t kModeControlLineGraphics = 0x04;  // attribute controller 10h
+inline constexpr uint8_t kModeControlBlink = 0x08;
+inline constexpr int kBlinkFrames = 16;        // blinking foregrounds flip every 16 frames
+inline constexpr int kCursorBlinkFrames = 8;   // the hardware cursor every 8
+
 // Everything that decides what one text-mode frame looks like.
 struct TextDisplay {
   const uint8_t* text_memory = nullptr;     // 32 KB at B800:0000, (char, attr) cells
