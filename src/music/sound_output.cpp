@@ -1,6 +1,7 @@
 #include "music/sound_output.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "music/machine_memory.h"
@@ -73,30 +74,10 @@ bool dsp_send(Machine& pc, uint16_t base, std::initializer_list<uint8_t> bytes) 
 
 }  // namespace
 
-bool dsp_reset(Machine& pc, uint16_t base) {
-  const auto reset_port = static_cast<uint16_t>(base + kDspReset);
-  pc.out8(reset_port, 1);
-  for (int i = 0; i < kDspResetDelayReads; ++i) pc.in8(reset_port);  // the delay between the writes
-  pc.out8(reset_port, 0);
-  for (int poll = 0; poll < kDspResetPolls; ++poll) {
-    // A poll without data and a poll with another byte both count.
-    if ((pc.in8(static_cast<uint16_t>(base + kDspReadStatus)) & kDspDataReady) != 0 &&
-        pc.in8(static_cast<uint16_t>(base + kDspReadData)) == kDspReady) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool dsp_write(Machine& pc, uint16_t base, uint8_t value) {
-  const auto port = static_cast<uint16_t>(base + kDspWrite);
-  for (uint32_t poll = 0; poll < kDspWritePolls; ++poll) {
-    if ((pc.in8(port) & kDspBusy) == 0) {
-      pc.out8(port, value);
-      return true;
-    }
-  }
-  return false;
+uint32_t ring_address(uint32_t area) {
+  const uint32_t room =
+      kPageBytes - (area & (kPageBytes - 1));  // a boundary at the start is room enough
+  return room < kRingBytes ? area + room : area;
 }
 
 uint8_t time_constant(uint16_t mix_rate) {
@@ -106,15 +87,8 @@ uint8_t time_constant(uint16_t mix_rate) {
 
 void detect_card(Machine& pc, Music& music) {
   SoundOutput& out = music.output;
-  bool found = false;
-  for (uint16_t base : kCandidateBasePorts) {
-    if (dsp_reset(pc, base)) {
-      out.base_port = base;
-      found = true;
-      break;
-    }
-  }
-  if (!found) card_not_found(pc);
+  out.base_port = find_base_port(pc);
+  if (out.base_port == 0) card_not_found(pc);
 
   install_handlers(pc, music);
   pc.cli();
@@ -211,16 +185,11 @@ void refill(Machine& pc, Music& music) {
   const uint8_t low = pc.in8(kDmaChannel1Count);
   const uint8_t high = pc.in8(kDmaChannel1Count);
   const auto count = static_cast<uint16_t>(high << 8 | low);
-  uint8_t* ring = pc.ptr(out.ring);
-  const MachineMemory memory(pc);
   // Each half is refilled once per pass, while the DMA reads the other one.
-  if (out.half_to_fill == 0 && count < kFirstHalfCount) {
-    fill_output(music, memory, ring, kHalfBytes);
-    out.half_to_fill = 1;
-  } else if (out.half_to_fill == 1 && count >= kFirstHalfCount) {
-    fill_output(music, memory, ring + kHalfBytes, kHalfBytes);
-    out.half_to_fill = 0;
-  }
+  const int half = half_due(count, out.half_to_fill);
+  if (half < 0) return;
+  fill_output(music, MachineMemory(pc), pc.ptr(out.ring) + half * kHalfBytes, kHalfBytes);
+  out.half_to_fill = half == 0 ? 1 : 0;
 }
 
 }  // namespace zeb4::music

@@ -73,9 +73,59 @@ inline constexpr std::string_view kCardMessage =
     "Try running by typing \"ZEB-4 nosb\" to disable sound\n\r$";
 inline constexpr uint8_t kFailureStatus = 1;
 
-bool dsp_reset(platform::Machine& pc, uint16_t base);
-bool dsp_write(platform::Machine& pc, uint16_t base, uint8_t value);
+// The DSP steps, over anything with in8 and out8 (the machine, or a test's
+// port model).
+template <class Ports>
+bool dsp_reset(Ports& ports, uint16_t base) {
+  const auto reset_port = static_cast<uint16_t>(base + kDspReset);
+  ports.out8(reset_port, 1);
+  for (int i = 0; i < kDspResetDelayReads; ++i)
+    ports.in8(reset_port);  // the delay between the writes
+  ports.out8(reset_port, 0);
+  for (int poll = 0; poll < kDspResetPolls; ++poll) {
+    // A poll without data and a poll that reads another byte both count.
+    if ((ports.in8(static_cast<uint16_t>(base + kDspReadStatus)) & kDspDataReady) != 0 &&
+        ports.in8(static_cast<uint16_t>(base + kDspReadData)) == kDspReady) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// False when the DSP did not take the byte within the bound.
+template <class Ports>
+bool dsp_write(Ports& ports, uint16_t base, uint8_t value) {
+  const auto port = static_cast<uint16_t>(base + kDspWrite);
+  for (uint32_t poll = 0; poll < kDspWritePolls; ++poll) {
+    if ((ports.in8(port) & kDspBusy) == 0) {
+      ports.out8(port, value);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first candidate base port whose DSP answers a reset; 0 when none does.
+template <class Ports>
+uint16_t find_base_port(Ports& ports) {
+  for (uint16_t base : kCandidateBasePorts) {
+    if (dsp_reset(ports, base)) return base;
+  }
+  return 0;
+}
+
+// The half of the ring that refill fills for a DMA count (0 or 1), or -1
+// when the DMA still reads the half that is due.
+inline int half_due(uint16_t count, uint16_t half_to_fill) {
+  if (half_to_fill == 0 && count < kFirstHalfCount) return 0;
+  if (half_to_fill == 1 && count >= kFirstHalfCount) return 1;
+  return -1;
+}
+
 uint8_t time_constant(uint16_t mix_rate);
+// The ring's physical address for a reserved area at `area`: its start, or
+// the next 64 KB boundary when the 2048 bytes would cross it.
+uint32_t ring_address(uint32_t area);
 
 void detect_card(platform::Machine& pc, Music& music);
 void start_output(platform::Machine& pc, Music& music);
