@@ -56,14 +56,6 @@ void install_handlers(Machine& pc, Music& music) {
   pc.dos_exit(kFailureStatus);
 }
 
-// Where the ring goes in the reserved area: at its start, or at the next 64 KB
-// boundary when the 2048 bytes would cross it.
-uint32_t ring_address(uint32_t area) {
-  const uint32_t room =
-      kPageBytes - (area & (kPageBytes - 1));  // a boundary at the start is room enough
-  return room < kRingBytes ? area + room : area;
-}
-
 // Sends the command bytes; false at the first byte the DSP does not take.
 bool dsp_send(Machine& pc, uint16_t base, std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) {
