@@ -15,9 +15,6 @@ namespace {
 using platform::FarPtr;
 using platform::Machine;
 
-constexpr uint32_t kPageBytes = 0x10000;  // a DMA transfer cannot cross one
-constexpr uint32_t kMicrosPerSecond = 1'000'000;
-
 uint8_t irq_bit(uint16_t irq) {
   return static_cast<uint8_t>(1u << irq);
 }
@@ -65,17 +62,6 @@ bool dsp_send(Machine& pc, uint16_t base, std::initializer_list<uint8_t> bytes) 
 }
 
 }  // namespace
-
-uint32_t ring_address(uint32_t area) {
-  const uint32_t room =
-      kPageBytes - (area & (kPageBytes - 1));  // a boundary at the start is room enough
-  return room < kRingBytes ? area + room : area;
-}
-
-uint8_t time_constant(uint16_t mix_rate) {
-  const uint32_t rate = mix_rate == 0 ? 1 : mix_rate;
-  return static_cast<uint8_t>(256 - kMicrosPerSecond / rate);  // modulo 256
-}
 
 void detect_card(Machine& pc, Music& music) {
   SoundOutput& out = music.output;

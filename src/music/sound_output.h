@@ -122,10 +122,21 @@ inline int half_due(uint16_t count, uint16_t half_to_fill) {
   return -1;
 }
 
-uint8_t time_constant(uint16_t mix_rate);
+// The DSP's time constant for a mix rate: 256 - 1000000 / rate, modulo 256.
+inline uint8_t time_constant(uint16_t mix_rate) {
+  constexpr uint32_t kMicrosPerSecond = 1'000'000;
+  const uint32_t rate = mix_rate == 0 ? 1 : mix_rate;
+  return static_cast<uint8_t>(256 - kMicrosPerSecond / rate);
+}
+
 // The ring's physical address for a reserved area at `area`: its start, or
-// the next 64 KB boundary when the 2048 bytes would cross it.
-uint32_t ring_address(uint32_t area);
+// the next 64 KB boundary when the 2048 bytes would cross it (a boundary at
+// the start counts as room enough).
+inline uint32_t ring_address(uint32_t area) {
+  constexpr uint32_t kPageBytes = 0x10000;  // a DMA transfer cannot cross one
+  const uint32_t room = kPageBytes - (area & (kPageBytes - 1));
+  return room < kRingBytes ? area + room : area;
+}
 
 void detect_card(platform::Machine& pc, Music& music);
 void start_output(platform::Machine& pc, Music& music);
