@@ -33,6 +33,8 @@ struct ModuleState {
   std::array<uint16_t, kSampleCount> loop_start{};
   std::array<uint16_t, kSampleCount> loop_length{};
   std::array<uint16_t, kSampleCount> sample_volume{};
+
+  friend bool operator==(const ModuleState&, const ModuleState&) = default;
 };
 
 // The playing state of one channel. The mixer reads sample_data .. step and
