@@ -1,5 +1,6 @@
 // The I/O port space. Each device model maps its ports here when the machine
 // is built; a port nobody maps reads FFh and ignores writes, as on an open bus.
+// Owned by the Machine; devices only add their ranges.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,11 @@ class IoBus {
   using Read = std::function<uint8_t(uint16_t port)>;
   using Write = std::function<void(uint16_t port, uint8_t value)>;
 
-  // Maps ports first..last (inclusive) to one device.
+  static constexpr uint8_t kOpenBus = 0xff;
+
+  IoBus();
+  // Maps ports first..last (inclusive) to one device; a later mapping of the
+  // same port replaces the earlier one.
   void map(uint16_t first, uint16_t last, Read read, Write write);
   uint8_t in8(uint16_t port);
   void out8(uint16_t port, uint8_t value);
@@ -24,7 +29,9 @@ class IoBus {
     Read read;
     Write write;
   };
+  static constexpr uint16_t kUnmapped = 0xffff;
   std::vector<Range> ranges_;
+  std::vector<uint16_t> range_of_port_;  // 65536 entries: index into ranges_
 };
 
 }  // namespace zeb4::platform

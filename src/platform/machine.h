@@ -9,6 +9,13 @@
 // with install_native(); their far addresses go into the interrupt vector
 // table like any other handler's.
 //
+// Costs (virtual time; real time adds them too, so machine time never lags
+// the host clock): a port access kPortCost, a BIOS/DOS/mouse service call
+// kServiceCost, a DOS file read kServiceCost plus kDiskCostPerKb per KB.
+// Waits jump (virtual) or sleep (real). bios_key_peek with an empty buffer,
+// polled again within kTightPollGap, lets time run to the next thing that is
+// due (at most kIdlePollStep), so a menu's polling loop does not spin.
+//
 // Single-threaded: only the thread that runs the main flow may call in.
 #pragma once
 
@@ -103,6 +110,7 @@ class Keyboard;
 class Mouse;
 class Vga;
 class DosServices;
+struct NativeHandlers;
 
 class Machine {
  public:
@@ -110,6 +118,24 @@ class Machine {
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
+
+  static constexpr Nanos kPortCost = 1 * kNanosPerMicro;
+  static constexpr Nanos kServiceCost = 3 * kNanosPerMicro;
+  static constexpr Nanos kDiskCostPerKb = 10 * kNanosPerMicro;
+  static constexpr Nanos kTightPollGap = 100 * kNanosPerMicro;
+  static constexpr Nanos kIdlePollStep = 1 * kNanosPerMilli;
+  // The platform's code segment: BIOS handlers and install_native() addresses.
+  static constexpr uint16_t kPlatformCodeSegment = 0xf000;
+  static constexpr uint16_t kStackBytes = 0x1000;
+  static constexpr uint32_t kBiosMidnightFlag = 0x0470;       // 0040:0070h
+  static constexpr uint32_t kBiosTicksPerDay = 1'573'040;
+  static constexpr uint32_t kPitInputHz = 1'193'182;
+  static constexpr uint32_t kPitDivisor = 65'536;
+  // Machine time of BIOS timer tick k (k * 65536 / 1193182 s, exact, no drift).
+  static constexpr Nanos timer_tick_time(int64_t k) {
+    constexpr Nanos kNum = Nanos{kPitDivisor} * kNanosPerSecond;
+    return k * (kNum / kPitInputHz) + k * (kNum % kPitInputHz) / kPitInputHz;
+  }
 
   const MachineConfig& config() const { return config_; }
   void set_host(HostLink* host) { host_ = host; }
@@ -135,6 +161,9 @@ class Machine {
   // Running it is like INT n / IRQ entry: interrupts are disabled on entry
   // and the caller's flag is restored when it returns (IRET).
   FarPtr install_native(std::string name, std::function<void()> handler);
+  // INT n: runs the handler the vector points at (a native one; any other
+  // address behaves like an IRET). False if nothing native ran.
+  bool call_interrupt(uint8_t n);
   uint32_t read_vector(uint8_t n) { return read32(uint32_t{n} * 4); }
   void write_vector(uint8_t n, uint32_t packed) { write32(uint32_t{n} * 4, packed); }
   // Program segment prefix and the stack top, for the memory shrink.
@@ -216,9 +245,30 @@ class Machine {
  private:
   friend class Scheduler;
   void operation(Nanos cost);  // account for one operation, run what is due
+  // Runs everything due up to `t` in time order, delivering interrupts
+  // between them, and moves time to `t`.
+  void advance_to(Nanos t);
+  void deliver_interrupts();
+  void run_native(uint32_t packed_address);
+  void refresh_host_service();
+  void service_host();
+  // Real time: sleeps until the host clock reaches `t` or input arrives.
+  void sleep_until(Nanos t);
+  void set_up_bios();
+  void set_up_psp();
+  void bios_timer_tick();
+  void schedule_next_timer_tick();
+  void wait_for_key();
 
   MachineConfig config_;
   HostLink* host_ = nullptr;
+  bool interrupt_flag_ = true;
+  bool in_host_service_ = false;
+  Nanos last_host_service_ = -1;
+  Nanos last_empty_peek_ = -1;
+  int64_t timer_ticks_ = 0;
+  uint32_t bios_iret_ = 0;  // the BIOS's own INT 1Ch (an IRET)
+  std::unique_ptr<NativeHandlers> natives_;
   std::unique_ptr<Memory> memory_;
   std::unique_ptr<IoBus> bus_;
   std::unique_ptr<Scheduler> scheduler_;

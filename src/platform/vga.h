@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/frame.h"
@@ -18,6 +19,7 @@ namespace zeb4::platform {
 class IoBus;
 class Machine;
 struct Snapshot;
+struct TextDisplay;
 
 class Vga {
  public:
@@ -41,12 +43,19 @@ class Vga {
   // the text cell `pointer_cell` when it is set.
   void render(Frame& out, std::optional<uint16_t> pointer_cell);
   uint64_t display_generation();
+  // As above, with the pointer the next render() will draw.
+  uint64_t display_generation(std::optional<uint16_t> pointer_cell);
   void fill_snapshot(Snapshot& s) const;
 
+  struct State;  // defined in vga_state.h, shared by the vga_*.cpp files
+
  private:
-  struct State;
+  uint8_t read_input_status();
+  int64_t current_frame() const;
+  TextDisplay text_display(std::optional<uint16_t> pointer_cell);
+
   Machine& machine_;
-  State* state_ = nullptr;  // owned; defined in vga.cpp
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace zeb4::platform

@@ -1,0 +1,103 @@
+#include "platform/dos_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <system_error>
+
+namespace zeb4::platform {
+
+namespace {
+
+// Characters that make a name more than a plain file name in this directory:
+// drive and directory separators and wildcards.
+constexpr std::string_view kRefusedCharacters = ":/\\*?";
+
+bool same_name(std::string_view dos, const std::string& host) {
+  return std::equal(dos.begin(), dos.end(), host.begin(), host.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DosFiles::resolve(std::string_view name) const {
+  if (name.empty() || name.find_first_of(kRefusedCharacters) != std::string_view::npos ||
+      name.find("..") != std::string_view::npos || name == ".")
+    return std::nullopt;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
+    if (!same_name(name, entry.path().filename().string())) continue;
+    if (entry.is_regular_file(error)) return entry.path();
+  }
+  return std::nullopt;
+}
+
+std::optional<uint16_t> DosFiles::open(std::string_view name, uint8_t access) {
+  if ((access & kAccessModeMask) != kAccessReadOnly) return std::nullopt;
+  auto slot = std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return !f.file; });
+  if (slot == files_.end()) return std::nullopt;  // too many open files
+  const auto path = resolve(name);
+  if (!path) return std::nullopt;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(*path, error);
+  if (error) return std::nullopt;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path->c_str(), "rb"));
+  if (!file) return std::nullopt;
+  *slot = OpenFile{std::move(file), size, 0};
+  return uint16_t(kFirstHandle + (slot - files_.begin()));
+}
+
+DosFiles::OpenFile* DosFiles::find(uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kMaxOpenFiles) return nullptr;
+  OpenFile& f = files_[handle - kFirstHandle];
+  return f.file ? &f : nullptr;
+}
+
+std::optional<uint32_t> DosFiles::seek(uint16_t handle, uint8_t method, int32_t offset) {
+  OpenFile* f = find(handle);
+  if (!f) return std::nullopt;
+  int64_t origin = 0;
+  switch (method) {
+    case kSeekFromStart:
+      origin = 0;
+      break;
+    case kSeekFromCurrent:
+      origin = int64_t(f->position);
+      break;
+    case kSeekFromEnd:
+      origin = int64_t(f->size);
+      break;
+    default:
+      return std::nullopt;
+  }
+  const int64_t target = origin + offset;
+  if (target < 0 || target > int64_t{UINT32_MAX}) return std::nullopt;
+  f->position = uint64_t(target);  // past the end is allowed; reads there give 0 bytes
+  return uint32_t(target);
+}
+
+std::optional<uint16_t> DosFiles::read(uint16_t handle, uint16_t count, uint8_t* out) {
+  OpenFile* f = find(handle);
+  if (!f) return std::nullopt;
+  if (f->position >= f->size || count == 0) return uint16_t{0};
+  const auto wanted = size_t(std::min<uint64_t>(count, f->size - f->position));
+  if (std::fseek(f->file.get(), long(f->position), SEEK_SET) != 0) return std::nullopt;
+  const size_t got = std::fread(out, 1, wanted, f->file.get());
+  f->position += got;
+  return uint16_t(got);
+}
+
+bool DosFiles::close(uint16_t handle) {
+  OpenFile* f = find(handle);
+  if (!f) return false;
+  *f = OpenFile{};
+  return true;
+}
+
+int DosFiles::open_count() const {
+  return int(std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return bool(f.file); }));
+}
+
+}  // namespace zeb4::platform

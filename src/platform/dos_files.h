@@ -1,0 +1,55 @@
+// DOS file handles (INT 21h 3Dh, 42h, 3Fh, 3Eh) on the files of one host
+// directory, the DOS current directory. Names match case-insensitively; a
+// name with a drive, a directory, wildcards or ".." is refused like a
+// missing file. Files are read-only. Handles 0-4 are the standard devices
+// and never name a file here.
+//
+// Owned by the Machine's DOS services.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace zeb4::platform {
+
+class DosFiles {
+ public:
+  static constexpr uint16_t kFirstHandle = 5;
+  static constexpr size_t kMaxOpenFiles = 15;  // FILES=20 less the five standard handles
+  static constexpr uint8_t kAccessModeMask = 0x07;
+  static constexpr uint8_t kAccessReadOnly = 0x00;
+  static constexpr uint8_t kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2;
+
+  explicit DosFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+  std::optional<uint16_t> open(std::string_view name, uint8_t access);
+  std::optional<uint32_t> seek(uint16_t handle, uint8_t method, int32_t offset);
+  // Bytes read (fewer at the end of the file), or none for a bad handle.
+  std::optional<uint16_t> read(uint16_t handle, uint16_t count, uint8_t* out);
+  bool close(uint16_t handle);
+  int open_count() const;
+
+  // The host file a DOS name refers to, if it is acceptable and exists.
+  std::optional<std::filesystem::path> resolve(std::string_view name) const;
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  struct OpenFile {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    uint64_t size = 0;
+    uint64_t position = 0;
+  };
+  OpenFile* find(uint16_t handle);
+
+  std::filesystem::path directory_;
+  std::array<OpenFile, kMaxOpenFiles> files_{};
+};
+
+}  // namespace zeb4::platform

@@ -1,0 +1,267 @@
+// The machine's construction, clock, CPU flag, interrupt delivery and ports.
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/dma8237.h"
+#include "platform/dos_services.h"
+#include "platform/io_bus.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/mouse.h"
+#include "platform/native_handlers.h"
+#include "platform/pic8259.h"
+#include "platform/sb_dsp.h"
+#include "platform/scheduler.h"
+#include "platform/vga.h"
+
+namespace zeb4::platform {
+
+namespace {
+
+constexpr uint16_t kConventionalTop = 0xa000;  // video memory begins here
+// After a host service, the next one comes at least this much later even if
+// the host asks for it at once, so that a busy host cannot stall time.
+constexpr Nanos kMinServiceGap = 100 * kNanosPerMicro;
+
+// Restores the interrupt flag when a handler returns or unwinds.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = false; }
+  ~FlagGuard() { flag_ = saved_; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+}  // namespace
+
+Machine::Machine(MachineConfig config, HostLink* host)
+    : config_(std::move(config)), host_(host), natives_(std::make_unique<NativeHandlers>()) {
+  memory_ = std::make_unique<Memory>();
+  bus_ = std::make_unique<IoBus>();
+  scheduler_ = std::make_unique<Scheduler>(config_.time_mode);
+  pic_ = std::make_unique<Pic8259>();
+  pic_->attach(*bus_);
+  dma_ = std::make_unique<Dma8237>(*memory_);
+  dma_->attach(*bus_);
+  if (config_.sound_card_present) {
+    dsp_ = std::make_unique<SbDsp>(
+        SbDspConfig{config_.sound_card_base, config_.sound_card_irq, 1}, *scheduler_, *pic_, *dma_);
+    dsp_->attach(*bus_);
+    dsp_->set_audio_sink([this](const uint8_t* samples, size_t count, uint32_t rate, Nanos first) {
+      if (host_) host_->audio_out(samples, count, rate, first);
+    });
+    // The DSP pulls bytes by time; the count the program reads must be current.
+    dma_->set_access_hook([this] { dsp_->catch_up(); });
+  }
+  keyboard_ = std::make_unique<Keyboard>(*memory_, *scheduler_);
+  keyboard_->attach(*bus_);
+  mouse_ = std::make_unique<Mouse>();
+  const uint32_t arena_end =
+      std::min<uint32_t>(uint32_t{config_.psp_segment} + config_.conventional_paragraphs,
+                         kConventionalTop);
+  dos_ = std::make_unique<DosServices>(config_.dos_directory, config_.psp_segment,
+                                       uint16_t(std::max<uint32_t>(arena_end, config_.psp_segment)));
+  set_up_bios();
+  set_up_psp();
+  vga_ = std::make_unique<Vga>(*this);
+  vga_->attach(*bus_);
+
+  scheduler_->set_handler(Scheduler::Event::kTimeLimit, [] { throw HostStop{124}; });
+  scheduler_->set_handler(Scheduler::Event::kTimerTick, [this] {
+    ++timer_ticks_;
+    pic_->raise(0);
+    schedule_next_timer_tick();
+  });
+  scheduler_->set_handler(Scheduler::Event::kHostService, [this] { service_host(); });
+  if (config_.time_limit != kNever)
+    scheduler_->schedule(Scheduler::Event::kTimeLimit, config_.time_limit);
+  schedule_next_timer_tick();
+}
+
+Machine::~Machine() = default;
+
+// --- time -------------------------------------------------------------------
+
+Nanos Machine::now() const { return scheduler_->now(); }
+
+void Machine::schedule_next_timer_tick() {
+  scheduler_->schedule(Scheduler::Event::kTimerTick, timer_tick_time(timer_ticks_ + 1));
+}
+
+void Machine::refresh_host_service() {
+  if (!host_ || in_host_service_) return;
+  Nanos next = host_->next_service_time();
+  if (last_host_service_ >= 0) next = std::max(next, last_host_service_ + kMinServiceGap);
+  scheduler_->schedule(Scheduler::Event::kHostService, next);
+}
+
+void Machine::service_host() {
+  if (!host_ || in_host_service_) return;
+  in_host_service_ = true;
+  last_host_service_ = now();
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{in_host_service_};
+  host_->service(*this);
+}
+
+void Machine::advance_to(Nanos t) {
+  refresh_host_service();
+  while (scheduler_->run_next(t)) {
+    deliver_interrupts();
+    refresh_host_service();
+  }
+  scheduler_->reach(t);
+  deliver_interrupts();
+}
+
+void Machine::sleep_until(Nanos t) {
+  if (host_)
+    host_->sleep_until(t);
+  else
+    std::this_thread::sleep_until(scheduler_->to_host_time(t));
+}
+
+void Machine::operation(Nanos cost) {
+  Nanos target = now() + cost;
+  if (scheduler_->is_real()) {
+    scheduler_->limit_lag();
+    const Nanos clock = scheduler_->host_clock();
+    // Costs may carry machine time ahead of the clock, but not far: the
+    // sound and the beam must stay in step with the host.
+    if (target > clock + Scheduler::kMaxLead) sleep_until(target - Scheduler::kMaxLead);
+    target = std::max(target, scheduler_->host_clock());
+  }
+  advance_to(target);
+}
+
+void Machine::idle_until(Nanos t) {
+  refresh_host_service();
+  const Nanos stop = std::min(t, scheduler_->next_due());
+  if (stop <= now()) {
+    advance_to(now());
+    return;
+  }
+  if (scheduler_->is_real()) {
+    scheduler_->limit_lag();
+    sleep_until(stop);
+    advance_to(std::max(now(), scheduler_->host_clock()));
+  } else {
+    advance_to(stop);
+  }
+}
+
+// --- memory -------------------------------------------------------------------
+
+uint8_t* Machine::linear(uint32_t address) { return memory_->linear(address); }
+uint32_t Machine::read32(uint32_t address) { return memory_->read32(address); }
+void Machine::write32(uint32_t address, uint32_t value) { memory_->write32(address, value); }
+
+// --- CPU ----------------------------------------------------------------------
+
+void Machine::cli() { interrupt_flag_ = false; }
+
+void Machine::sti() {
+  interrupt_flag_ = true;
+  deliver_interrupts();
+}
+
+bool Machine::interrupts_enabled() const { return interrupt_flag_; }
+
+FarPtr Machine::install_native(std::string name, std::function<void()> handler) {
+  auto& table = *natives_;
+  if (table.handlers.size() >= NativeHandlers::kCapacity)
+    throw std::length_error("no room for another native handler");
+  const FarPtr address{
+      uint16_t(NativeHandlers::kFirstOffset + table.handlers.size() * NativeHandlers::kSpacing),
+      kPlatformCodeSegment};
+  table.by_address[address.packed()] = table.handlers.size();
+  table.handlers.push_back({std::move(name), std::move(handler)});
+  memory_->write8(address.linear(), kIretOpcode);
+  return address;
+}
+
+void Machine::run_native(uint32_t packed_address) {
+  const auto found = natives_->by_address.find(packed_address);
+  if (found == natives_->by_address.end()) return;  // not native: as if it were an IRET
+  FlagGuard guard(interrupt_flag_);  // entry clears IF; the return restores it
+  // Copied: the handler may install further handlers, moving the table.
+  const auto run = natives_->handlers[found->second].run;
+  run();
+}
+
+bool Machine::call_interrupt(uint8_t n) {
+  const uint32_t vector = read_vector(n);
+  const bool native = natives_->by_address.count(vector) != 0;
+  run_native(vector);
+  return native;
+}
+
+void Machine::deliver_interrupts() {
+  while (interrupt_flag_) {
+    const auto vector = pic_->acknowledge();
+    if (!vector) return;
+    call_interrupt(*vector);
+  }
+}
+
+uint16_t Machine::psp_segment() const { return config_.psp_segment; }
+
+FarPtr Machine::program_image() const { return FarPtr{0x0100, config_.psp_segment}; }
+
+FarPtr Machine::stack_top() const {
+  // The stack segment follows the program image, paragraph-aligned.
+  const auto image_paragraphs = uint16_t((0x100 + kProgramImageBytes + 15) / 16);
+  return FarPtr{kStackBytes, uint16_t(config_.psp_segment + image_paragraphs)};
+}
+
+// --- ports ----------------------------------------------------------------------
+
+uint8_t Machine::in8(uint16_t port) {
+  const uint8_t value = bus_->in8(port);
+  operation(kPortCost);
+  return value;
+}
+
+void Machine::out8(uint16_t port, uint8_t value) {
+  bus_->out8(port, value);
+  operation(kPortCost);
+}
+
+// --- state and devices ------------------------------------------------------------
+
+Snapshot Machine::snapshot() {
+  Snapshot s;
+  s.time = now();
+  vga().fill_snapshot(s);
+  s.mouse.x = mouse_->x();
+  s.mouse.y = mouse_->y();
+  s.mouse.buttons = mouse_->buttons();
+  s.mouse.pointer_shown = mouse_->pointer_shown();
+  s.int1c_hooked = read_vector(0x1c) != bios_iret_;
+  if (dsp_) {
+    dsp_->catch_up();
+    s.dsp.playing = dsp_->playing();
+    s.dsp.rate_hz = dsp_->rate_hz();
+  }
+  return s;
+}
+
+Memory& Machine::memory() { return *memory_; }
+Pic8259& Machine::pic() { return *pic_; }
+Dma8237& Machine::dma() { return *dma_; }
+SbDsp* Machine::dsp() { return dsp_.get(); }
+Keyboard& Machine::keyboard() { return *keyboard_; }
+Mouse& Machine::mouse() { return *mouse_; }
+Vga& Machine::vga() { return *vga_; }
+Scheduler& Machine::scheduler() { return *scheduler_; }
+
+}  // namespace zeb4::platform

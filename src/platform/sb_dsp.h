@@ -1,0 +1,121 @@
+// The Sound Blaster's digital sound processor: the reset handshake, the
+// write and read-buffer status ports, and 8-bit single-cycle DMA output at
+// the rate of the time constant. Bytes are pulled through the 8237 at their
+// own machine times and handed, in order, to an audio sink; the interrupt
+// comes when the programmed length has been transferred.
+//
+// Owned by the Machine (absent when the host has no audio). The program
+// drives it through its ports only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace zeb4::platform {
+
+class Dma8237;
+class IoBus;
+class Pic8259;
+class Scheduler;
+
+// Port map, relative to the base port.
+inline constexpr uint16_t kDspReset = 0x06;        // write 1, wait >= 3 us, write 0
+inline constexpr uint16_t kDspReadData = 0x0a;
+inline constexpr uint16_t kDspWriteStatus = 0x0c;  // read: bit 7 set = busy; write: command/data
+inline constexpr uint16_t kDspReadStatus = 0x0e;   // bit 7 set = data ready; read acknowledges
+
+// Commands.
+inline constexpr uint8_t kDspDirectOutput = 0x10;
+inline constexpr uint8_t kDspSingleCycleOutput = 0x14;
+inline constexpr uint8_t kDspTimeConstant = 0x40;
+inline constexpr uint8_t kDspHaltDma = 0xd0;
+inline constexpr uint8_t kDspSpeakerOn = 0xd1;
+inline constexpr uint8_t kDspSpeakerOff = 0xd3;
+inline constexpr uint8_t kDspContinueDma = 0xd4;
+inline constexpr uint8_t kDspSpeakerStatus = 0xd8;
+inline constexpr uint8_t kDspVersion = 0xe1;
+inline constexpr uint8_t kDspForceInterrupt = 0xf2;
+
+inline constexpr uint8_t kDspReady = 0xaa;  // the answer to a reset
+
+struct SbDspConfig {
+  uint16_t base = 0x220;
+  uint8_t irq = 5;
+  uint8_t dma_channel = 1;
+};
+
+class SbDsp {
+ public:
+  using AudioSink =
+      std::function<void(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos first)>;
+
+  static constexpr Nanos kMinResetPulse = 3 * kNanosPerMicro;
+  static constexpr Nanos kResetAnswerDelay = 20 * kNanosPerMicro;
+  static constexpr Nanos kWriteBusyTime = 4 * kNanosPerMicro;
+  // Played bytes go to the sink at least this often.
+  static constexpr Nanos kChunkInterval = 5 * kNanosPerMilli;
+
+  SbDsp(SbDspConfig config, Scheduler& scheduler, Pic8259& pic, Dma8237& dma);
+  void attach(IoBus& bus);
+  void set_audio_sink(AudioSink sink) { sink_ = std::move(sink); }
+
+  uint8_t read(uint16_t port);
+  void write(uint16_t port, uint8_t value);
+  // Pulls every byte that is due by now through DMA (runs from the
+  // scheduler and before DMA register accesses).
+  void catch_up();
+
+  const SbDspConfig& config() const { return config_; }
+  bool playing() const { return playing_; }
+  bool speaker_on() const { return speaker_on_; }
+  bool interrupt_pending() const { return interrupt_pending_; }
+  uint8_t time_constant() const { return time_constant_; }
+  uint32_t rate_hz() const { return uint32_t(1'000'000 / (256 - time_constant_)); }
+  // Sample period: 256 - time constant microseconds, exactly.
+  Nanos sample_period() const { return Nanos{256 - time_constant_} * kNanosPerMicro; }
+
+ private:
+  void reset_state();
+  void command_byte(uint8_t value);
+  void run_command();
+  void raise_interrupt();
+  void take_answer();
+  void emit(uint8_t sample, Nanos at);
+  void flush();
+  void reschedule();
+
+  SbDspConfig config_;
+  Scheduler& scheduler_;
+  Pic8259& pic_;
+  Dma8237& dma_;
+  AudioSink sink_;
+
+  bool reset_asserted_ = false;
+  Nanos reset_pulse_start_ = 0;
+  Nanos answer_at_ = kNever;
+  std::deque<uint8_t> read_buffer_;
+  uint8_t last_read_ = 0xff;
+  Nanos busy_until_ = 0;
+
+  uint8_t command_ = 0;
+  uint8_t arguments_needed_ = 0;
+  std::vector<uint8_t> arguments_;
+
+  uint8_t time_constant_ = 0;
+  bool speaker_on_ = false;
+  bool interrupt_pending_ = false;
+  bool playing_ = false;
+  uint32_t bytes_left_ = 0;
+  Nanos next_byte_time_ = 0;
+
+  std::vector<uint8_t> output_;
+  Nanos output_first_ = 0;
+  uint32_t output_rate_ = 0;
+};
+
+}  // namespace zeb4::platform

@@ -1,0 +1,139 @@
+#include "platform/vga_render.h"
+
+namespace zeb4::platform {
+namespace {
+
+constexpr int kCellDots = 9;
+constexpr int kTextColumnsShown = kTextFrameWidth / kCellDots;
+constexpr uint32_t kTextCellMask = 0x3fff;  // 16K cells in the 32 KB of text memory
+constexpr int kGlyphStride = 32;            // bytes per glyph slot in plane 2
+constexpr uint8_t kDacIndexMask = 0x3f;     // palette registers are six bits
+constexpr uint8_t kLineGraphicsFirst = 0xc0, kLineGraphicsLast = 0xdf;
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kCursorRowMask = 0x1f;
+
+// Frames show at 4:3: a 720x400 pixel is 1.35 times as tall as wide.
+constexpr double kDisplayAspect = 4.0 / 3.0;
+
+// For every glyph row byte, its eight dots as all-ones or all-zeros masks,
+// left dot (bit 7) first, so a row is drawn as bg ^ ((fg ^ bg) & mask).
+struct DotMasks {
+  uint32_t dots[256][8];
+};
+constexpr DotMasks kDotMasks = [] {
+  DotMasks m{};
+  for (int g = 0; g < 256; ++g)
+    for (int i = 0; i < 8; ++i) m.dots[g][i] = (g >> (7 - i)) & 1 ? 0xffffffffu : 0u;
+  return m;
+}();
+
+uint32_t dac_rgb(const uint8_t* dac, int index) {
+  const uint8_t* e = dac + index * 3;
+  return uint32_t(dac_to_8bit(e[0])) << 16 | uint32_t(dac_to_8bit(e[1])) << 8 | dac_to_8bit(e[2]);
+}
+
+void size_frame(Frame& out, int width, int height) {
+  out.width = width;
+  out.height = height;
+  out.pixel_aspect = kDisplayAspect * height / width;
+  out.rgb.resize(size_t(width) * size_t(height));
+}
+
+// One cell's scan line: eight glyph dots and the ninth.
+inline void draw_cell_line(uint32_t* px, uint8_t glyph_row, uint32_t fg, uint32_t bg,
+                           uint32_t ninth) {
+  const uint32_t diff = fg ^ bg;
+  const uint32_t* mask = kDotMasks.dots[glyph_row];
+  for (int i = 0; i < 8; ++i) px[i] = bg ^ (diff & mask[i]);
+  px[8] = bg ^ (diff & (0u - (ninth & glyph_row & 1u)));
+}
+
+}  // namespace
+
+void render_text(const TextDisplay& d, Frame& out) {
+  size_frame(out, kTextFrameWidth, kTextFrameHeight);
+  if (d.text_memory == nullptr || d.character_generator == nullptr || d.dac == nullptr) return;
+
+  // The colours of all 256 attributes for this frame: blink either hides the
+  // foreground or, with blink off, bit 7 is the background's intensity.
+  uint32_t colour[16];
+  for (int i = 0; i < 16; ++i) colour[i] = dac_rgb(d.dac, d.attribute_palette[i] & kDacIndexMask);
+  const bool blink = d.mode_control & kModeControlBlink;
+  uint32_t fg[256], bg[256];
+  for (int a = 0; a < 256; ++a) {
+    bg[a] = colour[blink ? (a >> 4) & 7 : a >> 4];
+    fg[a] = blink && (a & kBlinkBit) && !d.blink_visible ? bg[a] : colour[a & 15];
+  }
+  // Line graphics: C0h-DFh repeat their eighth dot in the ninth.
+  uint32_t ninth[256] = {};
+  if (d.mode_control & kModeControlLineGraphics)
+    for (int c = kLineGraphicsFirst; c <= kLineGraphicsLast; ++c) ninth[c] = 1;
+
+  const int cell_height = (d.max_scan_line & kCursorRowMask) + 1;
+  const uint32_t cells_per_row = uint32_t(d.offset) * 2;
+  const uint8_t* text = d.text_memory;
+  const uint8_t* glyphs = d.character_generator;
+  int pointer_row = -1, pointer_column = -1;
+  if (d.pointer_cell) {
+    pointer_row = *d.pointer_cell / kTextColumnsShown;
+    pointer_column = *d.pointer_cell % kTextColumnsShown;
+  }
+  const int cursor_last = d.cursor_end < cell_height ? d.cursor_end : cell_height - 1;
+
+  for (int y = 0; y < kTextFrameHeight; ++y) {
+    // The lower window starts on the line compare's line itself, from
+    // address 0 at row scan 0; the upper one from the latched start address
+    // and preset row scan.
+    const bool lower = y >= d.line_compare;
+    const int line = lower ? y - d.line_compare : y + d.preset_row_scan;
+    const int scan = line % cell_height;
+    const uint32_t base =
+        (lower ? 0u : d.start_address) + uint32_t(line / cell_height) * cells_per_row;
+    const uint8_t* glyph_rows = glyphs + scan;
+    uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
+    uint32_t* px = row_px;
+    for (int column = 0; column < kTextColumnsShown; ++column, px += kCellDots) {
+      const uint8_t* cell = text + ((base + uint32_t(column)) & kTextCellMask) * 2;
+      const uint8_t c = cell[0], a = cell[1];
+      draw_cell_line(px, glyph_rows[c * kGlyphStride], fg[a], bg[a], ninth[c]);
+    }
+
+    // The mouse pointer covers its screen cell, whatever text lies under it.
+    uint8_t pointer_char = 0, pointer_attr = 0;
+    const bool pointer_here = y / cell_height == pointer_row;
+    const uint8_t* pointer_source = nullptr;
+    if (pointer_here) {
+      pointer_source = text + ((base + uint32_t(pointer_column)) & kTextCellMask) * 2;
+      const auto value = uint16_t(pointer_source[0] | pointer_source[1] << 8);
+      const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
+      pointer_char = uint8_t(masked);
+      pointer_attr = uint8_t(masked >> 8);
+      draw_cell_line(row_px + pointer_column * kCellDots, glyph_rows[pointer_char * kGlyphStride],
+                     fg[pointer_attr], bg[pointer_attr], ninth[pointer_char]);
+    }
+
+    // The hardware cursor takes the foreground colour of the cell it is on.
+    if (d.cursor_on && scan >= (d.cursor_start & kCursorRowMask) && scan <= cursor_last) {
+      const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
+      if (column < uint32_t(kTextColumnsShown)) {
+        uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
+        if (pointer_here && column == uint32_t(pointer_column)) a = pointer_attr;
+        uint32_t* cursor_px = row_px + column * kCellDots;
+        for (int i = 0; i < kCellDots; ++i) cursor_px[i] = colour[a & 15];
+      }
+    }
+  }
+}
+
+void render_vbe(const VbeDisplay& d, Frame& out) {
+  size_frame(out, kVbeFrameWidth, kVbeFrameHeight);
+  if (d.video_memory == nullptr || d.dac == nullptr) return;
+  uint32_t palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = dac_rgb(d.dac, i);
+  const uint8_t* src = d.video_memory;
+  uint32_t* dst = out.rgb.data();
+  const size_t count = size_t(kVbeFrameWidth) * kVbeFrameHeight;
+  for (size_t i = 0; i < count; ++i) dst[i] = palette[src[i]];
+}
+
+}  // namespace zeb4::platform
