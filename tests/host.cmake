@@ -8,15 +8,18 @@ if(TARGET zeb4)
   set(zeb4_runs ${CMAKE_CURRENT_BINARY_DIR}/host-runs)
   set(zeb4_container ${PROJECT_BINARY_DIR}/ZEB-4.EXE)
 
-  # zeb4_run_test(NAME STATUS [OUTPUT regex] [ARGS ...] [SCRIPT text] [COPY files]
-  #               [FILES written] [ENV VAR=VALUE...])
+  # zeb4_run_test(NAME STATUS [OUTPUT regex] [ARGS ...] [SCRIPT lines|by|bars]
+  #               [COPY files] [NOISE] [FILES written] [ENV VAR=VALUE...])
   function(zeb4_run_test name status)
-    cmake_parse_arguments(R "" "OUTPUT;SCRIPT" "ARGS;COPY;FILES;ENV" ${ARGN})
+    cmake_parse_arguments(R "NOISE" "OUTPUT;SCRIPT" "ARGS;COPY;FILES;ENV" ${ARGN})
     string(REPLACE ";" "\\;" args "${R_ARGS}")
     set(defines -DPROGRAM=$<TARGET_FILE:zeb4> -DWORKDIR=${zeb4_runs}/${name}
                 -DSTATUS=${status} "-DARGS=${args}" "-DCOPY=${R_COPY}" "-DEXPECT_FILES=${R_FILES}")
     if(DEFINED R_OUTPUT)
       list(APPEND defines "-DOUTPUT=${R_OUTPUT}")
+    endif()
+    if(R_NOISE)
+      list(APPEND defines -DNOISE_CONTAINER=ON)
     endif()
     if(DEFINED R_SCRIPT)
       list(APPEND defines "-DSCRIPT_TEXT=${R_SCRIPT}")
@@ -40,6 +43,8 @@ if(TARGET zeb4)
                 OUTPUT "File \"ZEB-4.EXE\" Not Found")
   zeb4_run_test(no_container_nosb 1 ARGS --headless nosb
                 OUTPUT "File \"ZEB-4.EXE\" Not Found")
+  zeb4_run_test(time_limit_nosb 124 NOISE ARGS --headless --max-time 2 --script script.txt nosb
+                SCRIPT "wait 1000|shot a.png|state a.json" FILES a.png a.json)
   # With the default magazine: the time limit ends the run with 124, and the
   # script's shot, state and the WAV file are written.
   zeb4_run_test(time_limit 124 ARGS --headless --max-time 2 COPY ${zeb4_container})

@@ -1,6 +1,7 @@
 # Runs PROGRAM with the ;-separated ARGS in a fresh WORKDIR and checks its
 # exit status (STATUS) and, when given, that its output matches OUTPUT.
-# COPY names files to put into WORKDIR first.
+# COPY names files to put into WORKDIR first; NOISE_CONTAINER writes a
+# container-sized ZEB-4.EXE of text there.
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
 foreach(f ${COPY})
@@ -10,6 +11,18 @@ foreach(f ${COPY})
   endif()
   file(COPY ${f} DESTINATION ${WORKDIR})
 endforeach()
+if(NOISE_CONTAINER)
+  # A container-sized file of text: enough for the magazine to run on
+  # without sound, whatever it shows.
+  # 74,855 times 64 bytes and 8 more: 4,790,728 bytes.
+  string(REPEAT "ZEB-4 noise: 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKL!" 74855 noise)
+  string(APPEND noise "ZEB-4 ..")
+  file(WRITE ${WORKDIR}/ZEB-4.EXE "${noise}")
+  file(SIZE ${WORKDIR}/ZEB-4.EXE size)
+  if(NOT size EQUAL 4790728)
+    message(FATAL_ERROR "noise container has ${size} bytes")
+  endif()
+endif()
 if(SCRIPT_TEXT)
   string(REPLACE "|" "\n" text "${SCRIPT_TEXT}")
   file(WRITE ${WORKDIR}/script.txt "${text}\n")
