@@ -1,0 +1,60 @@
+# Shared by the window scripts (sourced, not run): a private Xvfb display and
+# a zeb4 window on it in a scratch directory.
+#   start_display            sets DISPLAY, XVFB_PID
+#   start_zeb4 BUILD ARGS..  sets ZEB4_PID, RUN_DIR (with ZEB-4.EXE when built)
+#   find_window SECONDS      sets WINDOW_ID or fails
+#   stop_all                 ends what this file started
+
+XVFB_PID=""
+ZEB4_PID=""
+RUN_DIR=""
+
+start_display() {
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  done
+  echo "no free X display for Xvfb" >&2
+  return 1
+}
+
+start_zeb4() {
+  build=$1
+  shift
+  RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zeb4-window.XXXXXX")
+  [ -f "$build/ZEB-4.EXE" ] && cp "$build/ZEB-4.EXE" "$RUN_DIR/"
+  (cd "$RUN_DIR" && exec env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$build/zeb4" "$@" \
+    >"$RUN_DIR/out.txt" 2>&1) &
+  ZEB4_PID=$!
+}
+
+find_window() {
+  WINDOW_ID=""
+  for _ in $(seq $(($1 * 10))); do
+    WINDOW_ID=$(xdotool search --name '^ZEB-4$' 2>/dev/null | head -n 1) || true
+    [ -n "$WINDOW_ID" ] && return 0
+    kill -0 "$ZEB4_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+stop_all() {
+  [ -n "$ZEB4_PID" ] && kill "$ZEB4_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "$RUN_DIR" ] && rm -rf "$RUN_DIR"
+  ZEB4_PID=""
+  XVFB_PID=""
+  RUN_DIR=""
+}
