@@ -41,14 +41,82 @@ PngAspect png_aspect(double pixel_aspect) {
   return PngAspect{x / g, y / g};
 }
 
+namespace {
+
+// The libpng calls sit in functions of their own that hold no C++ object
+// across setjmp(): libpng reports errors by longjmp().
+bool write_rows(png_structp png, png_infop info, std::FILE* file, const platform::Frame& frame,
+                const std::vector<png_bytep>& rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  PngAspect aspect = png_aspect(frame.pixel_aspect);
+  png_set_pHYs(png, info, aspect.x_pixels_per_unit, aspect.y_pixels_per_unit,
+               PNG_RESOLUTION_UNKNOWN);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  return true;
+}
+
+struct DecodedPng {
+  png_uint_32 width = 0, height = 0;
+  size_t channels = 0;
+  double pixel_aspect = 1.0;
+  std::vector<uint8_t> pixels;
+  std::vector<png_bytep> rows;
+};
+
+// Images larger than this are refused rather than allocated.
+constexpr png_uint_32 kLargestSide = 16'384;
+
+bool read_rows(png_structp png, png_infop info, std::FILE* file, DecodedPng& out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_user_limits(png, kLargestSide, kLargestSide);
+  png_read_info(png, info);
+  // Whatever is stored, read 8-bit RGB(A).
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.channels = png_get_channels(png, info);
+  png_uint_32 x_ppu = 0, y_ppu = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &x_ppu, &y_ppu, &unit) && x_ppu > 0 && y_ppu > 0) {
+    out.pixel_aspect = double(y_ppu) / double(x_ppu);
+  }
+  size_t row_bytes = png_get_rowbytes(png, info);
+  out.pixels.resize(row_bytes * out.height);
+  out.rows.resize(out.height);
+  for (size_t y = 0; y < out.rows.size(); ++y) out.rows[y] = &out.pixels[y * row_bytes];
+  png_read_image(png, out.rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 void write_png(const std::filesystem::path& path, const platform::Frame& frame) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgb.size() != size_t(frame.width) * size_t(frame.height)) {
     throw HostError("cannot write " + path.string() + ": no frame to write");
   }
+  std::vector<uint8_t> pixels(frame.rgb.size() * 3);
+  for (size_t i = 0; i < frame.rgb.size(); ++i) {
+    pixels[i * 3 + 0] = static_cast<uint8_t>(frame.rgb[i] >> 16);
+    pixels[i * 3 + 1] = static_cast<uint8_t>(frame.rgb[i] >> 8);
+    pixels[i * 3 + 2] = static_cast<uint8_t>(frame.rgb[i]);
+  }
+  std::vector<png_bytep> rows(size_t(frame.height));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = &pixels[y * size_t(frame.width) * 3];
+
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) throw HostError("cannot create " + path.string());
-
   std::string why;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
@@ -57,30 +125,9 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame) 
     png_destroy_write_struct(&png, nullptr);
     throw HostError("cannot write " + path.string() + ": out of memory");
   }
-  std::vector<uint8_t> row(size_t(frame.width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw HostError("cannot write " + path.string() + ": " + why);
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  PngAspect aspect = png_aspect(frame.pixel_aspect);
-  png_set_pHYs(png, info, aspect.x_pixels_per_unit, aspect.y_pixels_per_unit,
-               PNG_RESOLUTION_UNKNOWN);
-  png_write_info(png, info);
-  for (int y = 0; y < frame.height; ++y) {
-    const uint32_t* src = &frame.rgb[size_t(y) * size_t(frame.width)];
-    for (int x = 0; x < frame.width; ++x) {
-      row[size_t(x) * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
-      row[size_t(x) * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
-      row[size_t(x) * 3 + 2] = static_cast<uint8_t>(src[x]);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
+  bool written = write_rows(png, info, file.get(), frame, rows);
   png_destroy_write_struct(&png, &info);
+  if (!written) throw HostError("cannot write " + path.string() + ": " + why);
   if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
     throw HostError("cannot write " + path.string());
   }
@@ -97,42 +144,22 @@ platform::Frame read_png(const std::filesystem::path& path) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     throw HostError("cannot read " + path.string() + ": out of memory");
   }
+  DecodedPng decoded;
+  bool read = read_rows(png, info, file.get(), decoded);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!read) throw HostError("cannot read " + path.string() + ": " + why);
+
   platform::Frame frame;
-  std::vector<uint8_t> pixels;
-  std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    throw HostError("cannot read " + path.string() + ": " + why);
-  }
-  png_init_io(png, file.get());
-  png_read_info(png, info);
-  // Whatever is stored, read 8-bit RGB(A).
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_read_update_info(png, info);
-  frame.width = static_cast<int>(png_get_image_width(png, info));
-  frame.height = static_cast<int>(png_get_image_height(png, info));
-  size_t channels = png_get_channels(png, info);
-  png_uint_32 x_ppu = 0, y_ppu = 0;
-  int unit = 0;
-  if (png_get_pHYs(png, info, &x_ppu, &y_ppu, &unit) && x_ppu > 0 && y_ppu > 0) {
-    frame.pixel_aspect = double(y_ppu) / double(x_ppu);
-  }
-  size_t row_bytes = png_get_rowbytes(png, info);
-  pixels.resize(row_bytes * size_t(frame.height));
-  rows.resize(size_t(frame.height));
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = &pixels[y * row_bytes];
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  frame.rgb.resize(size_t(frame.width) * size_t(frame.height));
-  for (size_t y = 0; y < rows.size(); ++y) {
-    for (size_t x = 0; x < size_t(frame.width); ++x) {
-      const uint8_t* p = rows[y] + x * channels;
-      frame.rgb[y * size_t(frame.width) + x] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  frame.width = static_cast<int>(decoded.width);
+  frame.height = static_cast<int>(decoded.height);
+  frame.pixel_aspect = decoded.pixel_aspect;
+  frame.rgb.resize(size_t(decoded.width) * decoded.height);
+  for (size_t y = 0; y < decoded.rows.size(); ++y) {
+    for (size_t x = 0; x < decoded.width; ++x) {
+      const uint8_t* p = decoded.rows[y] + x * decoded.channels;
+      frame.rgb[y * decoded.width + x] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
     }
   }
-  png_destroy_read_struct(&png, &info, nullptr);
   return frame;
 }
 
