@@ -59,6 +59,8 @@ void HeadlessHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate
   if (wav_) wav_->write(samples, count, rate_hz);
 }
 
-void HeadlessHost::console_out(char c) { console_.put(c); }
+void HeadlessHost::console_out(char c) {
+  console_.put(c);
+}
 
 }  // namespace zeb4::host

@@ -95,8 +95,8 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       bool known = false;
       for (uint8_t irq : kSbIrqs) known = known || irq == o.sb_irq;
       if (!known) throw HostError("option --sb-irq: must be 2, 3, 5 or 7");
-    } else if (word == "--audio-report") {
-      o.audio_report = true;
+    } else if (word == "--report") {
+      o.report = true;
     } else if (word == "--no-sound-card") {
       o.no_sound_card = true;
     } else if (word == "--vbe-granularity") {
@@ -146,7 +146,7 @@ Testing:
   --no-sound-card       run as if no sound card were fitted
   --vbe-granularity KB  VBE window granularity: 64, 4 or 1 (default 64)
   --dir DIR             the DOS current directory (default .)
-  --audio-report        window: print the audio latency and underruns at the end
+  --report              window: print frames shown, audio latency, underruns at the end
 
 In the window, F12 writes the screen as a PNG into the current directory.
 Exit status: 0 normal end, 1 the magazine's failure exits, 2 host error,

@@ -28,7 +28,7 @@ struct HostOptions {
   uint16_t sb_base = 0x220;
   uint8_t sb_irq = 5;
   bool no_sound_card = false;
-  bool audio_report = false;  // print the audio figures at the end
+  bool report = false;  // window: print frame and audio figures at the end
   uint16_t vbe_granularity_kb = 64;
   std::filesystem::path dos_directory = ".";
   std::string command_tail;

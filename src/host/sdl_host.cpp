@@ -46,8 +46,12 @@ void SdlHost::service(platform::Machine& machine) {
     pending_.pop_front();
     handle_event(machine, e);
   }
+  // One pump of the window system, then whatever it queued.
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle_event(machine, e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    handle_event(machine, e);
+  }
   present_if_changed(machine, false);
   next_pump_ = machine.now() + kPumpPeriod;
 }
@@ -199,7 +203,12 @@ int run_window(const HostOptions& options) {
       status = run_magazine_guarded(pc);
     }
     host.console().end_line();
-    if (options.audio_report && audio) {
+    if (options.report) {
+      std::fprintf(stderr, "zeb4: %llu frames presented, renderer %s\n",
+                   static_cast<unsigned long long>(host.frames_presented()),
+                   video.renderer_name().c_str());
+    }
+    if (options.report && audio) {
       ResamplerStats s = audio->stats();
       std::fprintf(stderr,
                    "zeb4: audio %d Hz, device buffer %u frames, latency %.0f ms "

@@ -36,8 +36,9 @@ class SdlHost : public platform::HostLink {
   uint64_t frames_presented() const { return frames_presented_; }
   Console& console() { return console_; }
 
-  // Input is pumped at most this often (200 Hz) while nothing arrives.
-  static constexpr platform::Nanos kPumpPeriod = 5 * platform::kNanosPerMilli;
+  // Input is pumped this often (100 Hz) while the machine runs; a sleeping
+  // machine is woken by input at once.
+  static constexpr platform::Nanos kPumpPeriod = 10 * platform::kNanosPerMilli;
 
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);

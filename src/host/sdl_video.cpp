@@ -32,6 +32,25 @@ int default_scale() {
   return scale;
 }
 
+// A GL renderer that Mesa runs on the CPU (llvmpipe, softpipe) wakes a pool
+// of threads for every frame; SDL's own software renderer draws the same
+// picture at a fraction of the cost.
+bool runs_gl_on_the_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  std::string name = info.name;
+  if (name.rfind("opengl", 0) != 0) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* text = get_string(kGlRenderer);
+  if (!text) return false;
+  std::string gl = reinterpret_cast<const char*>(text);
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+         gl.find("swrast") != std::string::npos;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_scale) {
@@ -44,13 +63,24 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
   if (!window_) throw HostError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ && runs_gl_on_the_cpu(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // The window's own framebuffer would otherwise go through GL as well.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     std::string why = SDL_GetError();
     SDL_DestroyWindow(window_);
     throw HostError("cannot draw in the window: " + why);
   }
-  two_pass_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  // The linear pass costs a GPU nothing; drawn by the CPU it would be most of
+  // the cost of a frame, so the software renderer scales nearest-neighbour.
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  two_pass_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0 &&
+              SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -158,6 +188,12 @@ VirtualPoint SdlVideo::to_virtual_screen(int window_x, int window_y) const {
   int x = static_cast<int>(std::floor((px - picture.x) * kVirtualWidth / picture.w));
   int y = static_cast<int>(std::floor((py - picture.y) * kVirtualHeight / picture.h));
   return VirtualPoint{std::clamp(x, 0, kVirtualWidth - 1), std::clamp(y, 0, kVirtualHeight - 1)};
+}
+
+std::string SdlVideo::renderer_name() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+  return std::string(info.name) + (two_pass_ ? ", two passes" : ", nearest");
 }
 
 double SdlVideo::refresh_interval_ms() const {

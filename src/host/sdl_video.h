@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string>
 
 #include "host/options.h"
 #include "platform/frame.h"
@@ -39,7 +40,7 @@ class SdlVideo {
   VirtualPoint to_virtual_screen(int window_x, int window_y) const;
   // Milliseconds between two refreshes of the display the window is on.
   double refresh_interval_ms() const;
-  Uint32 window_id() const { return SDL_GetWindowID(window_); }
+  std::string renderer_name() const;
 
  private:
   void draw();
