@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 namespace zeb4::host {
@@ -20,10 +19,16 @@ std::string value_of(const std::string& json, const std::string& key) {
   return json.substr(at, end - at);
 }
 
+// Numbers in an array such as "[1,22,3]".
 size_t count_numbers(const std::string& array) {
-  static const std::regex number("[0-9]+");
-  return size_t(std::distance(std::sregex_iterator(array.begin(), array.end(), number),
-                              std::sregex_iterator()));
+  size_t count = 0;
+  bool in_number = false;
+  for (char c : array) {
+    bool digit = c >= '0' && c <= '9';
+    count += digit && !in_number;
+    in_number = digit;
+  }
+  return count;
 }
 
 TEST(StateJson, EveryFieldWithItsValue) {
