@@ -18,6 +18,7 @@ using platform::Nanos;
 // The mouse wheel moves by one text row (8 pixels, 16 mickeys) a notch.
 constexpr int kMickeysPerWheelNotch = 16;
 constexpr int kSdlWaitLimitMs = 1000;
+constexpr Nanos kShortSleep = 4 * platform::kNanosPerMilli;
 constexpr int kMaxScreenshots = 10'000;
 
 std::filesystem::path next_screenshot_name() {
@@ -53,20 +54,18 @@ void SdlHost::service(platform::Machine& machine) {
     handle_event(machine, e);
   }
   present_if_changed(machine, false);
-  next_pump_ = machine.now() + kPumpPeriod;
+  next_pump_ = machine.now() + frame_interval_;
 }
 
 void SdlHost::present_if_changed(platform::Machine& machine, bool force) {
-  Nanos now = machine.now();
   uint64_t generation = machine.display_generation();
   bool changed = !shown_any_ || generation != shown_generation_;
-  if (!force && (!changed || now < next_frame_)) return;
+  if (!force && !changed) return;
   machine.render(frame_);
   video_.present(frame_);
   shown_generation_ = generation;
   shown_any_ = true;
   ++frames_presented_;
-  next_frame_ = now + frame_interval_;
 }
 
 void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
@@ -146,21 +145,22 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
 }
 
 void SdlHost::sleep_until(Nanos deadline) {
-  if (!machine_) return;
+  if (!machine_ || !pending_.empty()) return;
   Nanos remaining = deadline - machine_->now();
-  if (remaining <= 0 || !pending_.empty()) return;
-  // SDL waits in whole milliseconds; the rest is slept precisely.
-  auto whole_ms =
-      static_cast<int>(std::min<Nanos>(remaining / platform::kNanosPerMilli, kSdlWaitLimitMs));
-  if (whole_ms > 0) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, whole_ms)) {
-      pending_.push_back(e);
-      return;
-    }
-    remaining = deadline - machine_->now();
+  if (remaining <= 0) return;
+  // Asking the window system for events costs a dozen system calls; short
+  // sleeps (the magazine's pacing waits) just sleep, and the next long one
+  // or the next service sees the input.
+  if (remaining < kShortSleep) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
+    return;
   }
-  if (remaining > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
+  // Whole milliseconds, rounded up: one wake-up per sleep, at most a
+  // millisecond late, which the machine's clock absorbs.
+  auto ms = static_cast<int>(std::min<Nanos>(
+      (remaining + platform::kNanosPerMilli - 1) / platform::kNanosPerMilli, kSdlWaitLimitMs));
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms)) pending_.push_back(e);
 }
 
 void SdlHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {

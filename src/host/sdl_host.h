@@ -36,9 +36,10 @@ class SdlHost : public platform::HostLink {
   uint64_t frames_presented() const { return frames_presented_; }
   Console& console() { return console_; }
 
-  // Input is pumped this often (100 Hz) while the machine runs; a sleeping
-  // machine is woken by input at once.
-  static constexpr platform::Nanos kPumpPeriod = 10 * platform::kNanosPerMilli;
+  // Service comes once per refresh of the host's display: input is pumped
+  // and a changed frame presented. A sleeping machine is woken by input at
+  // once; this cadence only matters while it is busy.
+  platform::Nanos service_period() const { return frame_interval_; }
 
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);
@@ -50,7 +51,6 @@ class SdlHost : public platform::HostLink {
   platform::Machine* machine_ = nullptr;
   std::deque<SDL_Event> pending_;  // events taken while sleeping
   platform::Nanos next_pump_ = 0;
-  platform::Nanos next_frame_ = 0;
   platform::Nanos frame_interval_ = 0;
   uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
