@@ -16,9 +16,17 @@ constexpr int16_t widen(uint8_t s) {
 // steers the ratio by a proportional term and a slowly built drift term (the
 // two clocks' lasting difference). A FIFO this many times its target is cut
 // back.
-constexpr double kSmoothing = 0.02;         // per device callback
-constexpr double kProportionalGain = 0.01;  // correction per unit of error
-constexpr double kDriftGain = 0.0001;       // drift change per callback and unit
+constexpr double kSmoothing =
+    0.05;  // per device callback  // per device callback  // per device callback  // per device
+           // callback  // per device callback         // per device callback
+constexpr double kProportionalGain =
+    0.03;  // correction per unit of error  // correction per unit of error  // correction per unit
+           // of error  // correction per unit of error  // correction per unit of error  //
+           // correction per unit of error
+constexpr double kDriftGain =
+    0.0005;  // drift change per callback and unit  // drift change per callback and unit  // drift
+             // change per callback and unit  // drift change per callback and unit  // drift change
+             // per callback and unit       // drift change per callback and unit
 constexpr size_t kOverfullFactor = 4;
 
 }  // namespace

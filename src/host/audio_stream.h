@@ -50,8 +50,11 @@ class StreamResampler {
   void fill_output(int16_t* out, size_t frames);
   ResamplerStats stats() const;
 
-  // Bounds of the ratio correction: +-0.5 % is below what an ear notices.
-  static constexpr double kLargestCorrection = 0.005;
+  // Bounds of the ratio correction. Real devices keep within 0.1 % of their
+  // rate, where the change is far below what an ear notices; the bound is
+  // wider so that a device with a poor clock (SDL's timer-driven dummy
+  // driver runs about 1.6 % fast) still plays without running dry.
+  static constexpr double kLargestCorrection = 0.02;
 
  private:
   bool next_input(int16_t& sample);

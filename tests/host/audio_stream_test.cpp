@@ -64,6 +64,7 @@ struct StreamRun {
   ResamplerStats stats;
   size_t lowest_fill = SIZE_MAX;
   size_t highest_fill = 0;
+  double lowest_correction = 2, highest_correction = 0;
 };
 StreamRun run_stream(double clock_ratio, double seconds, double burst_ms) {
   constexpr uint32_t kInRate = 16129, kOutRate = 48000;
@@ -87,6 +88,9 @@ StreamRun run_stream(double clock_ratio, double seconds, double burst_ms) {
     if (t > seconds * 500) {  // the second half: steady running
       run.lowest_fill = std::min(run.lowest_fill, fifo.size());
       run.highest_fill = std::max(run.highest_fill, fifo.size());
+      double c = resampler.stats().ratio_correction;
+      run.lowest_correction = std::min(run.lowest_correction, c);
+      run.highest_correction = std::max(run.highest_correction, c);
     }
   }
   run.stats = resampler.stats();
@@ -95,7 +99,8 @@ StreamRun run_stream(double clock_ratio, double seconds, double burst_ms) {
 
 TEST(StreamResampler, ClocksThatDifferNeitherDriftNorUnderrun) {
   constexpr size_t kTarget = 16129 / 20;
-  for (double ratio : {0.997, 1.0, 1.003}) {
+  // 0.984: a device 1.6 % fast, like SDL's dummy driver.
+  for (double ratio : {0.984, 0.997, 1.0, 1.003}) {
     StreamRun run = run_stream(ratio, 120, 10);
     EXPECT_EQ(run.stats.underruns, 0u) << ratio;
     EXPECT_EQ(run.stats.dropped, 0u) << ratio;
@@ -104,6 +109,8 @@ TEST(StreamResampler, ClocksThatDifferNeitherDriftNorUnderrun) {
     EXPECT_GT(run.lowest_fill, kTarget / 8) << ratio;
     EXPECT_LT(run.highest_fill, kTarget) << ratio;
     EXPECT_NEAR(run.stats.ratio_correction, ratio, 0.0005) << ratio;
+    // The pitch holds: the ratio wobbles by well under the 0.3 % an ear notices.
+    EXPECT_LT(run.highest_correction - run.lowest_correction, 0.0015) << ratio;
   }
 }
 
