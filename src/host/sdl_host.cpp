@@ -31,6 +31,10 @@ std::filesystem::path next_screenshot_name() {
   return "zeb4-shot.png";
 }
 
+KeyHolds::Send send_key(platform::Machine& machine) {
+  return [&machine](KeyCode code, bool down) { machine.key_event(code.make, down, code.extended); };
+}
+
 }  // namespace
 
 SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio) {
@@ -39,46 +43,7 @@ SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio
 
 Nanos SdlHost::next_service_time() {
   if (!pending_.empty() && machine_) return machine_->now();
-  Nanos next = next_pump_;
-  for (const HeldKey& k : held_) {
-    if (k.release_due) next = std::min(next, k.pressed_at + kShortestHold);
-  }
-  return next;
-}
-
-void SdlHost::key(platform::Machine& machine, KeyCode code, bool down) {
-  auto held =
-      std::find_if(held_.begin(), held_.end(), [&](const HeldKey& k) { return k.code == code; });
-  if (down) {
-    if (held != held_.end()) {
-      // Pressed again before its late release: that release comes first.
-      machine.key_event(code.make, false, code.extended);
-      held_.erase(held);
-    }
-    held_.push_back(HeldKey{code, machine.now(), false});
-    machine.key_event(code.make, true, code.extended);
-    return;
-  }
-  if (held == held_.end()) {
-    machine.key_event(code.make, false, code.extended);
-  } else if (machine.now() - held->pressed_at >= kShortestHold) {
-    held_.erase(held);
-    machine.key_event(code.make, false, code.extended);
-  } else {
-    held->release_due = true;
-  }
-}
-
-void SdlHost::release_held_keys(platform::Machine& machine) {
-  Nanos now = machine.now();
-  for (auto k = held_.begin(); k != held_.end();) {
-    if (k->release_due && now - k->pressed_at >= kShortestHold) {
-      machine.key_event(k->code.make, false, k->code.extended);
-      k = held_.erase(k);
-    } else {
-      ++k;
-    }
-  }
+  return std::min(next_pump_, holds_.next_release());
 }
 
 void SdlHost::service(platform::Machine& machine) {
@@ -87,7 +52,7 @@ void SdlHost::service(platform::Machine& machine) {
     pending_.pop_front();
     handle_event(machine, e);
   }
-  release_held_keys(machine);
+  holds_.release_due(machine.now(), send_key(machine));
   // One pump of the window system, then whatever it queued.
   SDL_PumpEvents();
   SDL_Event e;
@@ -145,7 +110,7 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
         if (down) write_screenshot(machine);
         break;
       }
-      if (auto code = set1_from_sdl(sc)) key(machine, *code, down);
+      if (auto code = set1_from_sdl(sc)) holds_.key(*code, down, machine.now(), send_key(machine));
       break;
     }
     case SDL_MOUSEMOTION: {

@@ -9,10 +9,9 @@
 #include <deque>
 #include <filesystem>
 #include <iostream>
-#include <vector>
 
 #include "host/console_text.h"
-#include "host/key_names.h"
+#include "host/key_holds.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_video.h"
 #include "platform/host_link.h"
@@ -42,29 +41,17 @@ class SdlHost : public platform::HostLink {
   // and a changed frame presented. A sleeping machine is woken by input at
   // once; this cadence only matters while it is busy.
   platform::Nanos service_period() const { return frame_interval_; }
-  static constexpr platform::Nanos kShortestHold = 40 * platform::kNanosPerMilli;
 
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);
   void present_if_changed(platform::Machine& machine, bool force);
   void write_screenshot(platform::Machine& machine);
-  void key(platform::Machine& machine, KeyCode code, bool down);
-  void release_held_keys(platform::Machine& machine);
 
   SdlVideo& video_;
   SdlAudio* audio_ = nullptr;
   platform::Machine* machine_ = nullptr;
   std::deque<SDL_Event> pending_;  // events taken while sleeping
-  // A key released sooner than kShortestHold after its press is released
-  // late, so that the make code stays at port 60h long enough for a
-  // program that polls the port to see it (tools like xdotool tap keys in
-  // well under a millisecond).
-  struct HeldKey {
-    KeyCode code;
-    platform::Nanos pressed_at = 0;
-    bool release_due = false;
-  };
-  std::vector<HeldKey> held_;
+  KeyHolds holds_;
   platform::Nanos next_pump_ = 0;
   platform::Nanos frame_interval_ = 0;
   uint64_t shown_generation_ = 0;
