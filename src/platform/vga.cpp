@@ -17,18 +17,23 @@ constexpr uint32_t kTextMemoryCells = kTextMemoryBytes / 2;
 constexpr Nanos kStatusPollGap = 20 * kNanosPerMicro;
 
 // A quick 64-bit fingerprint of a byte range: not cryptographic, only good at
-// noticing that something changed.
+// noticing that something changed. Four independent lanes keep the
+// multiplier busy.
 uint64_t hash_bytes(const uint8_t* data, size_t size, uint64_t h) {
   constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
   size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, data + i, 8);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
+  for (; i + 32 <= size; i += 32) {
+    uint64_t words[4];
+    std::memcpy(words, data + i, sizeof words);
+    for (int k = 0; k < 4; ++k) {
+      lanes[k] = (lanes[k] ^ words[k]) * kMultiplier;
+      lanes[k] ^= lanes[k] >> 29;
+    }
   }
-  for (; i < size; ++i) h = (h ^ data[i]) * kMultiplier;
-  return h;
+  for (; i < size; ++i) lanes[0] = (lanes[0] ^ data[i]) * kMultiplier;
+  for (int k = 1; k < 4; ++k) lanes[0] = (lanes[0] ^ lanes[k]) * kMultiplier;
+  return lanes[0] ^ lanes[0] >> 31;
 }
 
 uint64_t mix(uint64_t h, uint64_t value) {
@@ -153,8 +158,9 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
   uint64_t h = mix(0, s.mode_version);
   h = mix(h, s.dac.version());
   if (s.mode == VideoMode::kVbe101) {
-    s.vbe.flush(machine_.linear(kVbeWindowSegment << 4));
-    h = hash_bytes(s.vbe.video_memory(), size_t(kVbeFrameWidth) * kVbeFrameHeight, h);
+    // Video memory changes only through the window, or when the window moves.
+    h = mix(h, s.vbe.version());
+    h = hash_bytes(machine_.linear(kVbeWindowSegment << 4), kVbeWindowBytes, h);
   } else {
     const TextDisplay d = text_display(pointer_cell);
     h = mix(h, s.crtc.version());
