@@ -23,13 +23,17 @@ using Dots4 = uint32_t __attribute__((vector_size(16)));
 
 // For every glyph row byte, its eight dots as all-ones or all-zeros masks,
 // left dot (bit 7) first, so a row is drawn as bg ^ ((fg ^ bg) & mask).
-struct alignas(32) DotMasks {
-  Dots4 dots[256][2];
+// The third vector holds the ninth dot as the eighth would draw it, for
+// cells whose ninth dot repeats the eighth.
+struct alignas(64) DotMasks {
+  Dots4 dots[256][3];
 };
 const DotMasks kDotMasks = [] {
   DotMasks m{};
-  for (int g = 0; g < 256; ++g)
+  for (int g = 0; g < 256; ++g) {
     for (int i = 0; i < 8; ++i) m.dots[g][i / 4][i % 4] = (g >> (7 - i)) & 1 ? 0xffffffffu : 0u;
+    m.dots[g][2][0] = g & 1 ? 0xffffffffu : 0u;
+  }
   return m;
 }();
 
@@ -48,19 +52,26 @@ void size_frame(Frame& out, int width, int height) {
 // One cell of a text row, decoded once for all of the row's scan lines.
 struct CellColours {
   Dots4 bg4;
-  Dots4 diff4;  // fg ^ bg
+  Dots4 diff4;   // fg ^ bg
+  Dots4 ninth4;  // diff4 where the ninth dot repeats the eighth, else zero
   const uint8_t* glyph;
-  uint32_t bg, diff;
-  uint32_t ninth;  // 1 when the ninth dot repeats the eighth
 };
 
-// One cell's scan line: eight glyph dots and the ninth.
+// One cell's scan line: eight glyph dots and the ninth. `spill` lets the
+// ninth dot's vector store run three dots into the next cell, which is drawn
+// afterwards; the last cell of a line stores it alone.
+template <bool spill>
 inline void draw_cell_line(uint32_t* px, const CellColours& cell, uint8_t glyph_row) {
-  const Dots4 left = cell.bg4 ^ (cell.diff4 & kDotMasks.dots[glyph_row][0]);
-  const Dots4 right = cell.bg4 ^ (cell.diff4 & kDotMasks.dots[glyph_row][1]);
+  const Dots4* mask = kDotMasks.dots[glyph_row];
+  const Dots4 left = cell.bg4 ^ (cell.diff4 & mask[0]);
+  const Dots4 right = cell.bg4 ^ (cell.diff4 & mask[1]);
+  const Dots4 ninth = cell.bg4 ^ (cell.ninth4 & mask[2]);
   std::memcpy(px, &left, sizeof left);
   std::memcpy(px + 4, &right, sizeof right);
-  px[8] = cell.bg ^ (cell.diff & (0u - (cell.ninth & glyph_row & 1u)));
+  if constexpr (spill)
+    std::memcpy(px + 8, &ninth, sizeof ninth);
+  else
+    px[8] = ninth[0];
 }
 
 }  // namespace
@@ -85,17 +96,18 @@ void render_text(const TextDisplay& d, Frame& out) {
     for (int c = kLineGraphicsFirst; c <= kLineGraphicsLast; ++c) ninth[c] = 1;
 
   const uint8_t* text = d.text_memory;
+  auto colours_of = [&](uint8_t c, uint8_t a) {
+    CellColours colours;
+    colours.bg4 = Dots4{} + bg[a];
+    colours.diff4 = Dots4{} + (fg[a] ^ bg[a]);
+    colours.ninth4 = ninth[c] ? colours.diff4 : Dots4{};
+    colours.glyph = d.character_generator + c * kGlyphStride;
+    return colours;
+  };
   auto decode = [&](uint32_t address) {
     const uint8_t* cell = text + (address & kTextCellMask) * 2;
     const uint8_t c = cell[0], a = cell[1];
-    CellColours colours;
-    colours.bg = bg[a];
-    colours.diff = fg[a] ^ bg[a];
-    colours.bg4 = Dots4{} + colours.bg;
-    colours.diff4 = Dots4{} + colours.diff;
-    colours.glyph = d.character_generator + c * kGlyphStride;
-    colours.ninth = ninth[c];
-    return colours;
+    return colours_of(c, a);
   };
 
   const int cell_height = (d.max_scan_line & kCursorRowMask) + 1;
@@ -127,8 +139,9 @@ void render_text(const TextDisplay& d, Frame& out) {
     }
     uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
     uint32_t* px = row_px;
-    for (int column = 0; column < kTextColumnsShown; ++column, px += kCellDots)
-      draw_cell_line(px, row[column], row[column].glyph[scan]);
+    for (int column = 0; column < kTextColumnsShown - 1; ++column, px += kCellDots)
+      draw_cell_line<true>(px, row[column], row[column].glyph[scan]);
+    draw_cell_line<false>(px, row[kTextColumnsShown - 1], row[kTextColumnsShown - 1].glyph[scan]);
 
     // The mouse pointer covers its screen cell, whatever text lies under it.
     uint8_t pointer_attr = 0;
@@ -137,16 +150,9 @@ void render_text(const TextDisplay& d, Frame& out) {
       const uint8_t* cell = text + ((base + uint32_t(pointer_column)) & kTextCellMask) * 2;
       const auto value = uint16_t(cell[0] | cell[1] << 8);
       const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
-      const auto pointer_char = uint8_t(masked);
       pointer_attr = uint8_t(masked >> 8);
-      CellColours colours = row[pointer_column];
-      colours.bg = bg[pointer_attr];
-      colours.diff = fg[pointer_attr] ^ bg[pointer_attr];
-      colours.bg4 = Dots4{} + colours.bg;
-      colours.diff4 = Dots4{} + colours.diff;
-      colours.glyph = d.character_generator + pointer_char * kGlyphStride;
-      colours.ninth = ninth[pointer_char];
-      draw_cell_line(row_px + pointer_column * kCellDots, colours, colours.glyph[scan]);
+      const CellColours colours = colours_of(uint8_t(masked), pointer_attr);
+      draw_cell_line<false>(row_px + pointer_column * kCellDots, colours, colours.glyph[scan]);
     }
 
     // The hardware cursor takes the foreground colour of the cell it is on.
