@@ -167,6 +167,10 @@ uint8_t* Machine::linear(uint32_t address) {
   return memory_->linear(address);
 }
 uint32_t Machine::read32(uint32_t address) {
+  if ((address & Memory::kAddressMask) != kBiosTickCount) return memory_->read32(address);
+  // The tick wait polls the count; time has to pass for it to change.
+  operation(kServiceCost);
+  idle_if_polled_again(last_tick_count_read_);
   return memory_->read32(address);
 }
 void Machine::write32(uint32_t address, uint32_t value) {
@@ -211,7 +215,7 @@ void Machine::run_native(uint32_t packed_address) {
 }
 
 bool Machine::call_interrupt(uint8_t n) {
-  const uint32_t vector = read_vector(n);
+  const uint32_t vector = memory_->read32(uint32_t{n} * 4);
   const bool native = natives_->by_address.count(vector) != 0;
   run_native(vector);
   return native;
@@ -262,7 +266,7 @@ Snapshot Machine::snapshot() {
   s.mouse.y = mouse_->y();
   s.mouse.buttons = mouse_->buttons();
   s.mouse.pointer_shown = mouse_->pointer_shown();
-  s.int1c_hooked = read_vector(0x1c) != bios_iret_;
+  s.int1c_hooked = memory_->read32(0x1c * 4) != bios_iret_;
   if (dsp_) {
     dsp_->catch_up();
     s.dsp.playing = dsp_->playing();

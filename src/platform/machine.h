@@ -150,6 +150,9 @@ class Machine {
   // --- memory (direct access, as real-mode code has it) ----------------
   uint8_t* linear(uint32_t address);  // address < 1 MiB
   uint8_t* ptr(FarPtr p) { return linear(p.linear()); }
+  // A read of the BIOS tick count (kBiosTickCount) is a polled operation:
+  // it costs kServiceCost, and polled again within kTightPollGap it lets time
+  // run on like an idle keyboard poll. Other addresses cost nothing.
   uint32_t read32(uint32_t address);
   void write32(uint32_t address, uint32_t value);  // one write, e.g. a vector
 
@@ -259,6 +262,8 @@ class Machine {
   void bios_timer_tick();
   void schedule_next_timer_tick();
   void wait_for_key();
+  // Lets time run on when a poll repeats within kTightPollGap of `last`.
+  void idle_if_polled_again(Nanos& last);
 
   MachineConfig config_;
   HostLink* host_ = nullptr;
@@ -266,6 +271,7 @@ class Machine {
   bool in_host_service_ = false;
   Nanos last_host_service_ = -1;
   Nanos last_empty_peek_ = -1;
+  Nanos last_tick_count_read_ = -1;
   int64_t timer_ticks_ = 0;
   uint32_t bios_iret_ = 0;  // the BIOS's own INT 1Ch (an IRET)
   std::unique_ptr<NativeHandlers> natives_;

@@ -109,10 +109,14 @@ std::optional<uint16_t> Machine::bios_key_peek() {
   }
   // Polled again right after an empty answer: the program is waiting for
   // input, so let time run on to whatever comes next instead of spinning.
-  if (last_empty_peek_ >= 0 && now() - last_empty_peek_ <= kTightPollGap)
-    idle_until(now() + (scheduler_->is_real() ? kIdlePollStepReal : kIdlePollStep));
-  last_empty_peek_ = now();
+  idle_if_polled_again(last_empty_peek_);
   return keyboard_->peek();
+}
+
+void Machine::idle_if_polled_again(Nanos& last) {
+  if (last >= 0 && now() - last <= kTightPollGap)
+    idle_until(now() + (scheduler_->is_real() ? kIdlePollStepReal : kIdlePollStep));
+  last = now();
 }
 
 void Machine::wait_for_key() {

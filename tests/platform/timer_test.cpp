@@ -81,5 +81,15 @@ TEST_F(TimerTest, HandlerThatNeverEndsTheInterruptBlocksLowerLines) {
   EXPECT_EQ(ticks, 2);  // IRQ 0 has the higher priority
 }
 
+TEST_F(TimerTest, PollingTheTickCountLetsTimePassQuickly) {
+  // The tick wait: read the count until it has moved on by 16.
+  const uint32_t first = bios_count();
+  int reads = 0;
+  while (int32_t(bios_count() - first) < 16) ++reads;
+  EXPECT_EQ(ticks, 16);
+  EXPECT_NEAR(double(machine.now()), 16 * 54.9254e6, 2e6);
+  EXPECT_LT(reads, 2000);  // it idles between ticks instead of spinning
+}
+
 }  // namespace
 }  // namespace zeb4::platform
