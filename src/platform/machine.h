@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -143,6 +144,9 @@ class Machine {
 
   // --- time -------------------------------------------------------------
   Nanos now() const;
+  // Real time: the host steady-clock instant of machine time `t`, for
+  // HostLink::sleep_until. Ask each time; the mapping moves after a stall.
+  std::chrono::steady_clock::time_point real_time_point(Nanos t) const;
   // Let machine time pass until `t` (or the next thing that is due, if
   // earlier), running everything that comes due. Real time sleeps.
   void idle_until(Nanos t);
