@@ -93,6 +93,10 @@ Nanos Machine::now() const {
   return scheduler_->now();
 }
 
+std::chrono::steady_clock::time_point Machine::real_time_point(Nanos t) const {
+  return scheduler_->to_host_time(t);
+}
+
 void Machine::schedule_next_timer_tick() {
   scheduler_->schedule(Scheduler::Event::kTimerTick, timer_tick_time(timer_ticks_ + 1));
 }

@@ -96,6 +96,19 @@ TEST(Machine, IdlePollingWakesForInputFromTheHost) {
   EXPECT_EQ(host.services, 1);
 }
 
+TEST(Machine, RealTimeFollowsTheHostClock) {
+  MachineConfig config;
+  config.time_mode = TimeMode::kReal;
+  Machine machine(config);
+  const auto start = std::chrono::steady_clock::now();
+  machine.bios_wait_us(30'000);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(29));
+  // Machine time and the host clock agree through real_time_point.
+  EXPECT_LE(machine.real_time_point(machine.now()), std::chrono::steady_clock::now());
+  EXPECT_GE(machine.now(), 30 * kNanosPerMilli);
+}
+
 TEST(Machine, TimeLimitStopsTheRun) {
   MachineConfig config;
   config.time_limit = 2 * kNanosPerSecond;
