@@ -119,10 +119,36 @@ void render_text(const TextDisplay& d, Frame& out) {
   }
   const int cursor_last = d.cursor_end < cell_height ? d.cursor_end : cell_height - 1;
 
+  // The pointer and the cursor go over the finished scan line.
+  auto draw_overlays = [&](int y, int scan, uint32_t base) {
+    uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
+    // The mouse pointer covers its screen cell, whatever text lies under it.
+    uint8_t pointer_attr = 0;
+    const bool pointer_here = y / cell_height == pointer_row;
+    if (pointer_here) {
+      const uint8_t* cell = text + ((base + uint32_t(pointer_column)) & kTextCellMask) * 2;
+      const auto value = uint16_t(cell[0] | cell[1] << 8);
+      const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
+      pointer_attr = uint8_t(masked >> 8);
+      const CellColours colours = colours_of(uint8_t(masked), pointer_attr);
+      draw_cell_line<false>(row_px + pointer_column * kCellDots, colours, colours.glyph[scan]);
+    }
+    // The hardware cursor takes the foreground colour of the cell it is on.
+    if (d.cursor_on && scan >= (d.cursor_start & kCursorRowMask) && scan <= cursor_last) {
+      const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
+      if (column < uint32_t(kTextColumnsShown)) {
+        uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
+        if (pointer_here && column == uint32_t(pointer_column)) a = pointer_attr;
+        uint32_t* cursor_px = row_px + column * kCellDots;
+        for (int i = 0; i < kCellDots; ++i) cursor_px[i] = colour[a & 15];
+      }
+    }
+  };
+
   CellColours row[kTextColumnsShown];
   uint32_t row_base = ~0u;
   bool row_valid = false;
-  for (int y = 0; y < kTextFrameHeight; ++y) {
+  for (int y = 0; y < kTextFrameHeight;) {
     // The lower window starts on the line compare's line itself, from
     // address 0 at row scan 0; the upper one from the latched start address
     // and preset row scan.
@@ -137,33 +163,27 @@ void render_text(const TextDisplay& d, Frame& out) {
       row_base = base;
       row_valid = true;
     }
-    uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
-    uint32_t* px = row_px;
-    for (int column = 0; column < kTextColumnsShown - 1; ++column, px += kCellDots)
-      draw_cell_line<true>(px, row[column], row[column].glyph[scan]);
-    draw_cell_line<false>(px, row[kTextColumnsShown - 1], row[kTextColumnsShown - 1].glyph[scan]);
-
-    // The mouse pointer covers its screen cell, whatever text lies under it.
-    uint8_t pointer_attr = 0;
-    const bool pointer_here = y / cell_height == pointer_row;
-    if (pointer_here) {
-      const uint8_t* cell = text + ((base + uint32_t(pointer_column)) & kTextCellMask) * 2;
-      const auto value = uint16_t(cell[0] | cell[1] << 8);
-      const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
-      pointer_attr = uint8_t(masked >> 8);
-      const CellColours colours = colours_of(uint8_t(masked), pointer_attr);
-      draw_cell_line<false>(row_px + pointer_column * kCellDots, colours, colours.glyph[scan]);
-    }
-
-    // The hardware cursor takes the foreground colour of the cell it is on.
-    if (d.cursor_on && scan >= (d.cursor_start & kCursorRowMask) && scan <= cursor_last) {
-      const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
-      if (column < uint32_t(kTextColumnsShown)) {
-        uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
-        if (pointer_here && column == uint32_t(pointer_column)) a = pointer_attr;
-        uint32_t* cursor_px = row_px + column * kCellDots;
-        for (int i = 0; i < kCellDots; ++i) cursor_px[i] = colour[a & 15];
+    uint32_t* px = out.rgb.data() + size_t(y) * kTextFrameWidth;
+    constexpr int kLast = kTextColumnsShown - 1;
+    // Two scan lines of the same text row share each cell's colours.
+    const bool pair =
+        y + 1 < kTextFrameHeight && scan + 1 < cell_height && (y + 1 >= d.line_compare) == lower;
+    if (pair) {
+      for (int column = 0; column < kLast; ++column, px += kCellDots) {
+        draw_cell_line<true>(px, row[column], row[column].glyph[scan]);
+        draw_cell_line<true>(px + kTextFrameWidth, row[column], row[column].glyph[scan + 1]);
       }
+      draw_cell_line<false>(px, row[kLast], row[kLast].glyph[scan]);
+      draw_cell_line<false>(px + kTextFrameWidth, row[kLast], row[kLast].glyph[scan + 1]);
+      draw_overlays(y, scan, base);
+      draw_overlays(y + 1, scan + 1, base);
+      y += 2;
+    } else {
+      for (int column = 0; column < kLast; ++column, px += kCellDots)
+        draw_cell_line<true>(px, row[column], row[column].glyph[scan]);
+      draw_cell_line<false>(px, row[kLast], row[kLast].glyph[scan]);
+      draw_overlays(y, scan, base);
+      y += 1;
     }
   }
 }
