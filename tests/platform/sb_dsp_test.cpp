@@ -209,6 +209,46 @@ TEST_F(DspAt260Irq7, BaseAndIrqAreConfigurable) {
   EXPECT_EQ(card_interrupts, 1);
 }
 
+// The magazine's card detection: probe handlers on IRQ 2, 3, 5 and 7, the
+// mask ANDed with 53h, F2h, then a poll of a variable that no platform
+// operation touches: the interrupt must have come during the write itself.
+TEST(DspDetect, ProbeFindsTheConfiguredIrq) {
+  for (const uint8_t irq : {uint8_t{2}, uint8_t{3}, uint8_t{5}, uint8_t{7}}) {
+    MachineConfig config;
+    config.sound_card_irq = irq;
+    Machine machine(config);
+    const uint16_t base = machine.config().sound_card_base;
+    machine.out8(uint16_t(base + 6), 1);
+    for (int i = 0; i < 4; ++i) machine.in8(uint16_t(base + 6));
+    machine.out8(uint16_t(base + 6), 0);
+    machine.bios_wait_us(100);
+    ASSERT_EQ(machine.in8(uint16_t(base + 0x0a)), 0xaa);
+
+    volatile uint8_t card_irq = 0;
+    machine.cli();
+    const uint8_t saved_mask = machine.in8(0x21);
+    machine.out8(0x21, 0xff);
+    for (const uint8_t line : {uint8_t{2}, uint8_t{3}, uint8_t{5}, uint8_t{7}}) {
+      const FarPtr probe = machine.install_native("probe", [&machine, &card_irq, base, line] {
+        card_irq = line;
+        machine.in8(uint16_t(base + 0x0e));
+        machine.out8(0x20, 0x20);
+      });
+      machine.write_vector(uint8_t(line + 8), probe.packed());
+    }
+    machine.out8(0x21, saved_mask & 0x53);
+    machine.sti();
+    while (machine.in8(uint16_t(base + 0x0c)) & 0x80) {
+    }
+    machine.out8(uint16_t(base + 0x0c), 0xf2);
+    int polls = 0;
+    while (card_irq == 0 && polls < 65536) ++polls;
+    EXPECT_EQ(card_irq, irq);
+    EXPECT_EQ(polls, 0);
+    EXPECT_EQ(machine.pic().in_service(), 0);  // the probe ended it
+  }
+}
+
 TEST(DspAbsent, PortsReadOpenBusAndNothingAnswers) {
   MachineConfig config;
   config.sound_card_present = false;
