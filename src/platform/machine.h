@@ -9,12 +9,16 @@
 // with install_native(); their far addresses go into the interrupt vector
 // table like any other handler's.
 //
+// An operation acts first and then costs its time, so an interrupt that a
+// port write raises (DSP F2h) has been delivered when out8() returns.
 // Costs (virtual time; real time adds them too, so machine time never lags
 // the host clock): a port access kPortCost, a BIOS/DOS/mouse service call
 // kServiceCost, a DOS file read kServiceCost plus kDiskCostPerKb per KB.
-// Waits jump (virtual) or sleep (real). bios_key_peek with an empty buffer,
-// polled again within kTightPollGap, lets time run to the next thing that is
-// due (at most kIdlePollStep), so a menu's polling loop does not spin.
+// Direct memory access through linear()/ptr() costs nothing and lets no
+// time pass: poll the BIOS tick count with read32(kBiosTickCount).
+// Waits jump (virtual) or sleep (real). An empty bios_key_peek or a tick
+// count read, repeated within kTightPollGap, lets time run on to the next
+// thing that is due (at most kIdlePollStep), so polling loops do not spin.
 //
 // Single-threaded: only the thread that runs the main flow may call in.
 #pragma once
