@@ -18,7 +18,8 @@
 // time pass: poll the BIOS tick count with read32(kBiosTickCount).
 // Waits jump (virtual) or sleep (real). An empty bios_key_peek or a tick
 // count read, repeated within kTightPollGap, lets time run on to the next
-// thing that is due (at most kIdlePollStep), so polling loops do not spin.
+// thing that is due (at most kIdlePollStep, kIdlePollStepReal in real time),
+// so polling loops do not spin.
 //
 // Single-threaded: only the thread that runs the main flow may call in.
 #pragma once
@@ -128,7 +129,11 @@ class Machine {
   static constexpr Nanos kServiceCost = 3 * kNanosPerMicro;
   static constexpr Nanos kDiskCostPerKb = 10 * kNanosPerMicro;
   static constexpr Nanos kTightPollGap = 100 * kNanosPerMicro;
+  // How far one idle poll lets time run at most: virtual time jumps by
+  // little so that polled state stays fine-grained; real time sleeps longer
+  // (input and host service wake it earlier).
   static constexpr Nanos kIdlePollStep = 1 * kNanosPerMilli;
+  static constexpr Nanos kIdlePollStepReal = 10 * kNanosPerMilli;
   // The platform's code segment: BIOS handlers and install_native() addresses.
   static constexpr uint16_t kPlatformCodeSegment = 0xf000;
   static constexpr uint16_t kStackBytes = 0x1000;

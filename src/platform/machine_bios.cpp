@@ -42,8 +42,6 @@ constexpr uint16_t kPspCommandTail = 0x80;  // length byte, text, CR
 constexpr size_t kMaxCommandTail = 126;
 constexpr uint8_t kCarriageReturn = 0x0d;
 
-constexpr Nanos kIdlePollStepReal = 10 * kNanosPerMilli;
-
 }  // namespace
 
 void Machine::set_up_bios() {
