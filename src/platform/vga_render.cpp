@@ -74,6 +74,29 @@ inline void draw_cell_line(uint32_t* px, const CellColours& cell, uint8_t glyph_
     px[8] = ninth[0];
 }
 
+// GCC's vectoriser turns the palette lookups into emulated gathers that run
+// at half the speed of plain loads; keep this loop scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZEB4_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
+#else
+#define ZEB4_SCALAR_LOOP
+#endif
+
+// Eight indices per load: the loop is bound by the palette loads and the
+// stores, not by fetching bytes one at a time. `count` is a multiple of 8.
+ZEB4_SCALAR_LOOP void map_through_palette(const uint8_t* src, uint32_t* __restrict dst,
+                                          size_t count, const uint32_t* palette) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (size_t i = 0; i < count; i += 8, src += 8, dst += 8) {
+      uint64_t bytes = 0;
+      std::memcpy(&bytes, src, sizeof bytes);
+      for (int k = 0; k < 8; ++k) dst[k] = palette[(bytes >> (8 * k)) & 0xff];
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) dst[i] = palette[src[i]];
+  }
+}
+
 }  // namespace
 
 void render_text(const TextDisplay& d, Frame& out) {
@@ -193,20 +216,8 @@ void render_vbe(const VbeDisplay& d, Frame& out) {
   if (d.video_memory == nullptr || d.dac == nullptr) return;
   uint32_t palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = dac_rgb(d.dac, i);
-  const uint8_t* src = d.video_memory;
-  uint32_t* dst = out.rgb.data();
-  const size_t count = size_t(kVbeFrameWidth) * kVbeFrameHeight;  // a multiple of 8
-  // Eight indices per load: the loop is bound by the palette loads and the
-  // stores, not by fetching bytes one at a time.
-  if constexpr (std::endian::native == std::endian::little) {
-    for (size_t i = 0; i < count; i += 8, src += 8, dst += 8) {
-      uint64_t bytes = 0;
-      std::memcpy(&bytes, src, sizeof bytes);
-      for (int k = 0; k < 8; ++k) dst[k] = palette[(bytes >> (8 * k)) & 0xff];
-    }
-  } else {
-    for (size_t i = 0; i < count; ++i) dst[i] = palette[src[i]];
-  }
+  map_through_palette(d.video_memory, out.rgb.data(), size_t(kVbeFrameWidth) * kVbeFrameHeight,
+                      palette);
 }
 
 }  // namespace zeb4::platform
