@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fake_host.h"
 #include "platform/dos_memory.h"
 #include "platform/machine.h"
 
@@ -119,7 +120,23 @@ TEST(DosMemory, ResizeGrowsIntoAFreeNeighbourOnly) {
   EXPECT_FALSE(arena.resize(0x1234, 1));
 }
 
-TEST(DosMisc, CommandTailPrintAndExit) {
+TEST(DosMisc, PrintStopsAtTheDollarAndAlsoGoesToTheConsole) {
+  testing::FakeHost host;
+  Machine machine({}, &host);
+  machine.video_set_mode(3);
+  const char text[] = "Hi\r\n$not this";
+  std::copy(std::begin(text), std::end(text), machine.linear(0x6000));
+  machine.dos_print(FarPtr{0x0000, 0x0600});
+  machine.dos_print(std::string_view("ok$no"));
+  EXPECT_EQ(host.console, "Hi\r\nok");
+  const uint8_t* screen = machine.linear(0xb8000);
+  EXPECT_EQ(screen[0], 'H');
+  EXPECT_EQ(screen[2], 'i');
+  EXPECT_EQ(screen[160], 'o');  // the next row, after CR LF
+  EXPECT_EQ(screen[162], 'k');
+}
+
+TEST(DosMisc, CommandTailAndExit) {
   MachineConfig config;
   config.command_tail = " nosb";
   Machine machine(config);
