@@ -169,9 +169,9 @@ void draw_closing(Canvas& c) {
       c.at(px, y) = col;
     }
   }
-  c.title_lettering("ZEB-4", 440, 40, 3, kChrome, hex(0x0A0A20));
-  c.text(340, 160, "SEE YOU IN ISSUE 5", hex(0xFFE8B0), 2);
-  c.text(368, 186, "THANKS FOR READING", hex(0x9AC8FF), 1);
+  c.title_lettering("ZEB-4", 440, 24, 3, kChrome, hex(0x0A0A20));
+  c.text(300, 130, "SEE YOU IN ISSUE 5", hex(0xFFE8B0), 2);
+  c.text(368, 154, "THANKS FOR READING", hex(0x9AC8FF), 1);
 }
 
 }  // namespace zeb4::picgen
