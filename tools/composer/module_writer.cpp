@@ -46,6 +46,11 @@ void check_cell(const Score& score, const Pattern& pattern, int row, const Cell&
   if (cell.sample != 0 && samples[cell.sample - 1].bytes.empty()) {
     refuse(score, where + "sample " + std::to_string(cell.sample) + " is not defined");
   }
+  // The mixer would read past the end of a sample started behind it.
+  if (cell.effect == 9 && cell.sample != 0 &&
+      cell.param * 256u >= samples[cell.sample - 1].bytes.size()) {
+    refuse(score, where + "sample offset beyond the end of sample " + std::to_string(cell.sample));
+  }
 }
 
 // Plays the order list through the way the replayer does (B, D and F) and

@@ -1,4 +1,4 @@
-// Reads the score format described in content/songs/README.md.
+// Reads the score format described in tools/composer/README.md.
 #include "score.h"
 
 #include <algorithm>
@@ -36,7 +36,13 @@ std::vector<Line> logical_lines(const std::string& text) {
   int number = 0;
   for (std::string raw; std::getline(in, raw);) {
     ++number;
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    // a comment starts with '#' at the start of a line or after a blank (F#2 is a note)
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(raw[i - 1])))) {
+        raw.erase(i);
+        break;
+      }
+    }
     if (std::all_of(raw.begin(), raw.end(), [](unsigned char c) { return std::isspace(c); })) {
       continue;
     }
@@ -52,7 +58,7 @@ std::vector<Line> logical_lines(const std::string& text) {
 int parse_int(const std::string& word, const std::string& file, int line, int low, int high) {
   try {
     size_t used = 0;
-    const int value = std::stoi(word, &used, 0);
+    const int value = std::stoi(word, &used, 10);
     if (used == word.size() && value >= low && value <= high) return value;
   } catch (const std::exception&) {
   }
@@ -95,7 +101,9 @@ class Parser {
  private:
   void directive(const std::string& text) {
     // track, pattern and order lines carry their steps behind a colon
-    const auto first = split(text.substr(0, text.find(':')))[0];
+    const auto head = split(text.substr(0, text.find(':')));
+    if (head.empty()) refuse(file_, line_, "a line that names no directive");
+    const auto& first = head[0];
     const bool listed = first == "track" || first == "pattern" || first == "order";
     const auto colon = listed ? text.find(':') : std::string::npos;
     auto words = split(text.substr(0, colon));
