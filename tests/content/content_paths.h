@@ -8,11 +8,16 @@
 namespace zeb4::content_test {
 
 #ifdef ZEB4_CONTENT_DIR
-inline std::string generated(const std::string& name) { return std::string(ZEB4_CONTENT_DIR) + "/" + name; }
+inline std::string generated(const std::string& name) {
+  return std::string(ZEB4_CONTENT_DIR) + "/" + name;
+}
 #define ZEB4_NEEDS_CONTENT() (void)0
 #else
-inline std::string generated(const std::string& name) { return name; }
-#define ZEB4_NEEDS_CONTENT() GTEST_SKIP() << "the default magazine's content is not built (ZEB4_CONTENT=OFF)"
+inline std::string generated(const std::string& name) {
+  return name;
+}
+#define ZEB4_NEEDS_CONTENT() \
+  GTEST_SKIP() << "the default magazine's content is not built (ZEB4_CONTENT=OFF)"
 #endif
 
 }  // namespace zeb4::content_test

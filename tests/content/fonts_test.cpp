@@ -30,7 +30,10 @@ Rows ink_rows(const tool::Bytes& font, unsigned char c) {
 tool::Bytes import(const std::string& name) {
   const auto psf = read_file(generated(name + ".psf.gz"));
   const auto offset = read_file(generated(name + ".offset"));
-  const int top_row = offset.empty() ? 0 : tool::parse_font_offset({reinterpret_cast<const char*>(offset.data()), offset.size()});
+  const int top_row =
+      offset.empty()
+          ? 0
+          : tool::parse_font_offset({reinterpret_cast<const char*>(offset.data()), offset.size()});
   return tool::import_font(psf, top_row).bytes;
 }
 

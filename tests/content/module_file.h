@@ -52,7 +52,9 @@ inline std::optional<ModuleFile> read_module(const std::string& path) {
   ModuleFile m;
   m.bytes = read_file(path);
   if (m.bytes.size() < 1084) return std::nullopt;
-  const auto word = [&](size_t at) { return static_cast<uint32_t>(m.bytes[at] << 8 | m.bytes[at + 1]) * 2; };
+  const auto word = [&](size_t at) {
+    return static_cast<uint32_t>(m.bytes[at] << 8 | m.bytes[at + 1]) * 2;
+  };
   m.song_length = m.bytes[950];
   m.restart = m.bytes[951];
   for (int i = 0; i < 128; ++i) {
@@ -96,7 +98,8 @@ inline std::optional<int> loop_target(const ModuleFile& m) {
       for (int c = 0; c < 4; ++c) {
         const CellView cell = m.cell(pattern, row, c);
         if (cell.effect == 0xB) position = cell.param, leave = true;
-        if (cell.effect == 0xD) break_row = (cell.param >> 4) * 10 + (cell.param & 15), leave = true;
+        if (cell.effect == 0xD)
+          break_row = (cell.param >> 4) * 10 + (cell.param & 15), leave = true;
       }
     }
   }

@@ -26,7 +26,9 @@ constexpr int kSongs = 7;
 constexpr int kMostPatterns = 63;
 constexpr int kMostVolume = 64;
 
-std::string song_file(int slot) { return "song-" + std::to_string(slot) + ".mod"; }
+std::string song_file(int slot) {
+  return "song-" + std::to_string(slot) + ".mod";
+}
 
 ModuleFile load(int slot) {
   const auto m = read_module(generated(song_file(slot)));
@@ -54,7 +56,9 @@ TEST(Songs, FitTheirSlotsAndTheLoadersLimits) {
     for (const auto& s : m.samples) {
       EXPECT_LE(s.volume, kMostVolume);
       EXPECT_LT(s.length, 65'536u);
-      if (s.loop_length > 2) EXPECT_LE(s.loop_start + s.loop_length, s.length);
+      if (s.loop_length > 2) {
+        EXPECT_LE(s.loop_start + s.loop_length, s.length);
+      }
     }
   }
 }
@@ -65,13 +69,16 @@ TEST(Songs, RepeatOrHoldAsTheirSlotsNeed) {
     int slot;
     std::optional<int> comes_back_to;  // nullopt: plays once and holds
   };
-  constexpr Case kCases[] = {{1, std::nullopt}, {2, std::nullopt}, {3, 0},           {4, 8},
-                             {5, std::nullopt}, {6, 1},            {7, std::nullopt}};
+  constexpr Case kCases[] = {
+      {1, std::nullopt}, {2, std::nullopt}, {3, 0}, {4, 8}, {5, std::nullopt}, {6, 1},
+      {7, std::nullopt}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(song_file(c.slot));
     const ModuleFile m = load(c.slot);
     EXPECT_EQ(loop_target(m), c.comes_back_to);
-    if (!c.comes_back_to) EXPECT_GE(m.restart, m.song_length);
+    if (!c.comes_back_to) {
+      EXPECT_GE(m.restart, m.song_length);
+    }
   }
   // Slot 3 repeats through its restart position, 4 and 6 through a jump in
   // the last row of their last pattern.
@@ -128,18 +135,20 @@ TEST(Songs, StartWithLoudSamplesNearFullVolume) {
     }
     EXPECT_GT(loud, 0);
     for (const auto& s : m.samples) {
-      if (s.length > 0) EXPECT_GE(s.peak, 96) << "a quiet sample wastes the 8-bit output";
+      if (s.length > 0) {
+        EXPECT_GE(s.peak, 96) << "a quiet sample wastes the 8-bit output";
+      }
     }
   }
 }
 
 #ifdef ZEB4_HAVE_MUSIC_ENGINE
 struct Levels {
-  int peak = 0;             // largest distance from 80h
-  double rms = 0;           // over the whole render
-  int extremes = 0;         // output samples at 00h or FFh
-  double first_sound = -1;  // seconds until the output first leaves 80h by more than 4
-  double longest_quiet = 0; // seconds of the longest run within 2 of 80h
+  int peak = 0;              // largest distance from 80h
+  double rms = 0;            // over the whole render
+  int extremes = 0;          // output samples at 00h or FFh
+  double first_sound = -1;   // seconds until the output first leaves 80h by more than 4
+  double longest_quiet = 0;  // seconds of the longest run within 2 of 80h
 };
 
 // Renders through the magazine's own engine, as zeb4-tool render does.
@@ -149,7 +158,8 @@ Levels render(int slot, double seconds) {
   config.sound_card_present = false;
   platform::Machine pc(config);
   const platform::FarPtr top = pc.stack_top();
-  pc.dos_resize(pc.psp_segment(), static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  pc.dos_resize(pc.psp_segment(),
+                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
   music::Music song;
   music::module_file_offset(song) = 0;
   music::load_module(pc, song, song_file(slot).c_str());
@@ -169,7 +179,8 @@ Levels render(int slot, double seconds) {
       levels.peak = std::max(levels.peak, std::abs(v));
       sum += v * v;
       levels.extremes += block[i] == 0x00 || block[i] == 0xFF;
-      if (levels.first_sound < 0 && std::abs(v) > 4) levels.first_sound = (done + static_cast<long>(i)) / 16000.0;
+      if (levels.first_sound < 0 && std::abs(v) > 4)
+        levels.first_sound = static_cast<double>(done + static_cast<long>(i)) / 16000.0;
       quiet = std::abs(v) <= 2 ? quiet + 1 : 0;
       longest = std::max(longest, quiet);
     }

@@ -37,10 +37,9 @@ int compose(const std::string& score_file, const std::string& module_file) {
       return 1;
     }
     std::printf("%s: %zu patterns, %zu order positions, %zu bytes%s, %.1f s%s\n",
-                module_file.c_str(), score.patterns.size(), score.order.size(),
-                module.bytes.size(),
-                score.limit ? (" of " + std::to_string(*score.limit)).c_str() : "",
-                module.seconds, module.repeats ? " then repeats" : " then holds");
+                module_file.c_str(), score.patterns.size(), score.order.size(), module.bytes.size(),
+                score.limit ? (" of " + std::to_string(*score.limit)).c_str() : "", module.seconds,
+                module.repeats ? " then repeats" : " then holds");
     return 0;
   } catch (const ScoreError& e) {
     std::fprintf(stderr, "zeb4-compose: %s\n", e.what());

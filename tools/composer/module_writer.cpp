@@ -85,7 +85,8 @@ Module time_song(const Score& score) {
           samples_per_tick = kMixRate / ((103 * cell.param) >> 8);
         }
         if (cell.effect == 0xB) position = cell.param, leave = true;
-        if (cell.effect == 0xD) break_row = (cell.param >> 4) * 10 + (cell.param & 15), leave = true;
+        if (cell.effect == 0xD)
+          break_row = (cell.param >> 4) * 10 + (cell.param & 15), leave = true;
       }
       samples += static_cast<double>(speed) * samples_per_tick;
       if (leave) break;
@@ -133,7 +134,8 @@ Module write_module(const Score& score, const std::array<SampleData, kSampleSlot
   }
   out[950] = static_cast<uint8_t>(score.order.size());
   out[951] = static_cast<uint8_t>(score.restart.value_or(kHoldRestart));
-  for (size_t i = 0; i < score.order.size(); ++i) out[952 + i] = static_cast<uint8_t>(score.order[i]);
+  for (size_t i = 0; i < score.order.size(); ++i)
+    out[952 + i] = static_cast<uint8_t>(score.order[i]);
   put_text(out, 1080, "M.K.", 4);
   size_t at = kHeaderBytes;
   for (const auto& pattern : score.patterns) {

@@ -16,7 +16,7 @@ inline constexpr int kMostPatterns = 63;  // the loader reads all patterns in on
 
 struct Module {
   std::vector<uint8_t> bytes;
-  double seconds = 0;   // until the song holds, or one pass when it repeats
+  double seconds = 0;  // until the song holds, or one pass when it repeats
   bool repeats = false;
 };
 

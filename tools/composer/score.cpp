@@ -62,8 +62,9 @@ int parse_int(const std::string& word, const std::string& file, int line, int lo
     if (used == word.size() && value >= low && value <= high) return value;
   } catch (const std::exception&) {
   }
-  refuse(file, line, "'" + word + "' is not a number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
+  refuse(
+      file, line,
+      "'" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
 }
 
 int hex_digit(char c) {
@@ -224,8 +225,9 @@ class Parser {
       }
     }
     if (track.rows.empty() || track.rows.size() > kRows || kRows % track.rows.size() != 0) {
-      refuse(file_, line_, "track '" + words[1] + "' has " + std::to_string(track.rows.size()) +
-                               " rows; a track has 64 rows or a divisor of 64, and repeats");
+      refuse(file_, line_,
+             "track '" + words[1] + "' has " + std::to_string(track.rows.size()) +
+                 " rows; a track has 64 rows or a divisor of 64, and repeats");
     }
     if (!tracks_.emplace(words[1], std::move(track)).second) {
       refuse(file_, line_, "track '" + words[1] + "' defined twice");

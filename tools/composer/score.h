@@ -37,8 +37,8 @@ struct Cell {
 
 struct SampleSpec {
   std::string name;
-  std::string kind;                      // kick, snare, hat, tone
-  std::map<std::string, double> values;  // key=value parameters
+  std::string kind;                          // kick, snare, hat, tone
+  std::map<std::string, double> values;      // key=value parameters
   std::map<std::string, std::string> words;  // key=word parameters (wave=saw)
   int line = 0;
 };

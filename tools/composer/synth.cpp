@@ -76,7 +76,9 @@ double soft_clip(double v, double drive) {
 }
 
 // A one-pole low-pass over noise, its coefficient from a cut-off in Hz.
-double one_pole(double cutoff, double rate) { return 1.0 - std::exp(-kTwoPi * cutoff / rate); }
+double one_pole(double cutoff, double rate) {
+  return 1.0 - std::exp(-kTwoPi * cutoff / rate);
+}
 
 std::vector<double> kick(Params& p) {
   const double rate = p.get("rate", kBaseRate);
@@ -114,8 +116,8 @@ std::vector<double> snare(Params& p) {
     const double body = std::sin(kTwoPi * phase) * std::exp(-t / tone_decay);
     low += a * (noise.next() - low);
     const double hiss = low * std::exp(-t / decay);
-    wave[i] = soft_clip((1 - mix) * body + mix * 2.0 * hiss, drive) *
-              std::min(1.0, (length - i) / 64.0);
+    wave[i] =
+        soft_clip((1 - mix) * body + mix * 2.0 * hiss, drive) * std::min(1.0, (length - i) / 64.0);
   }
   return wave;
 }
@@ -204,7 +206,8 @@ SampleData tone(Params& p, SampleData sample) {
       envelope = sustain;
     } else {
       const double rise = std::min(1.0, t / std::max(attack, 1e-4));
-      const double fall = loops ? sustain + (1 - sustain) * std::exp(-t / decay) : std::exp(-t / decay);
+      const double fall =
+          loops ? sustain + (1 - sustain) * std::exp(-t / decay) : std::exp(-t / decay);
       envelope = rise * fall;
       if (loops && head_bytes > 0) {
         // meet the sustain level exactly where the loop begins

@@ -18,12 +18,17 @@ constexpr const char* kHudFont = "Lat15-VGA8.psf.gz";
 constexpr const char* kTitleFont = "Lat15-TerminusBold32x16.psf.gz";
 constexpr int kDacBits = 6;  // the palette becomes 6-bit DAC values
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
 
-float smooth(float t) { return t * t * (3 - 2 * t); }
+float smooth(float t) {
+  return t * t * (3 - 2 * t);
+}
 
 float lattice(int x, int y, uint32_t seed) {
-  const uint32_t h = hash32(static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ seed);
+  const uint32_t h =
+      hash32(static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ seed);
   return static_cast<float>(h & 0xFFFF) / 65535.0f;
 }
 
@@ -61,8 +66,12 @@ float fbm(float x, float y, int octaves, uint32_t seed) {
 Rgb mix(Rgb a, Rgb b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
-Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+Rgb operator*(Rgb a, float k) {
+  return {a.r * k, a.g * k, a.b * k};
+}
+Rgb operator+(Rgb a, Rgb b) {
+  return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
 Rgb hex(uint32_t rgb) {
   return {static_cast<float>(rgb >> 16 & 255) / 255.0f, static_cast<float>(rgb >> 8 & 255) / 255.0f,
           static_cast<float>(rgb & 255) / 255.0f};
@@ -73,7 +82,8 @@ Rgb Ramp::at(float t) const {
   for (size_t i = 1; i < stops.size(); ++i) {
     if (t <= stops[i].first) {
       const float span = stops[i].first - stops[i - 1].first;
-      return mix(stops[i - 1].second, stops[i].second, span > 0 ? (t - stops[i - 1].first) / span : 1);
+      return mix(stops[i - 1].second, stops[i].second,
+                 span > 0 ? (t - stops[i - 1].first) / span : 1);
     }
   }
   return stops.back().second;
@@ -150,8 +160,10 @@ void Canvas::fill_circle(float cx, float cy, float r, Rgb c, float alpha) {
 }
 
 void Canvas::glow(float cx, float cy, float r, Rgb c, float strength) {
-  for (int y = std::max(0, static_cast<int>(cy - r)); y < std::min(kHeight, static_cast<int>(cy + r)); ++y) {
-    for (int x = std::max(0, static_cast<int>(cx - r)); x < std::min(kWidth, static_cast<int>(cx + r)); ++x) {
+  for (int y = std::max(0, static_cast<int>(cy - r));
+       y < std::min(kHeight, static_cast<int>(cy + r)); ++y) {
+    for (int x = std::max(0, static_cast<int>(cx - r));
+         x < std::min(kWidth, static_cast<int>(cx + r)); ++x) {
       const float d = std::hypot(x - cx, y - cy) / r;
       if (d >= 1) continue;
       const float k = (1 - d) * (1 - d) * strength;
@@ -205,7 +217,8 @@ void Canvas::title_lettering(const std::string& s, int cx, int top, int scale, c
   for (char c : s) {
     for (int y = 0; y < font.height; ++y) {
       for (int x = 0; x < font.width; ++x) {
-        if (font.pixel(c, x, y)) ink_top = std::min(ink_top, y), ink_bottom = std::max(ink_bottom, y);
+        if (font.pixel(c, x, y))
+          ink_top = std::min(ink_top, y), ink_bottom = std::max(ink_bottom, y);
       }
     }
   }
@@ -250,8 +263,10 @@ void Canvas::title_lettering(const std::string& s, int cx, int top, int scale, c
       const float t = static_cast<float>(y - top) / height;
       Rgb c = face.at(t);
       const float light = m(x - thick, y - thick), dark = m(x + thick, y + thick);
-      if (light < 0.5f) c = mix(c, hex(0xFFFFFF), 0.55f);
-      else if (dark < 0.5f) c = c * 0.45f;
+      if (light < 0.5f)
+        c = mix(c, hex(0xFFFFFF), 0.55f);
+      else if (dark < 0.5f)
+        c = c * 0.45f;
       plot(x, y, c, ink);
     }
   }
@@ -300,7 +315,8 @@ void Canvas::write_png(const std::string& file) const {
   }
   png_set_PLTE(png, info, colours.data(), 256);
   png_write_info(png, info);
-  for (int y = 0; y < kHeight; ++y) png_write_row(png, indexes.data() + static_cast<size_t>(y) * kWidth);
+  for (int y = 0; y < kHeight; ++y)
+    png_write_row(png, indexes.data() + static_cast<size_t>(y) * kWidth);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
 }

@@ -52,7 +52,8 @@ BitmapFont parse(const std::vector<uint8_t>& d, const std::string& path) {
   const size_t glyph_bytes = static_cast<size_t>(font.height) * font.row_bytes;
   table = glyph_start + count * glyph_bytes;
   if (table > d.size()) throw std::runtime_error(path + " is cut short");
-  font.glyphs.assign(d.begin() + static_cast<long>(glyph_start), d.begin() + static_cast<long>(table));
+  font.glyphs.assign(d.begin() + static_cast<long>(glyph_start),
+                     d.begin() + static_cast<long>(table));
   if (!has_table) {
     for (size_t i = 0; i < count; ++i) font.by_code[static_cast<uint32_t>(i)] = static_cast<int>(i);
     return font;
@@ -63,8 +64,10 @@ BitmapFont parse(const std::vector<uint8_t>& d, const std::string& path) {
       if (p + 1 >= d.size()) break;
       const uint32_t u = d[p] | d[p + 1] << 8;
       p += 2;
-      if (u == 0xFFFF) ++glyph;
-      else if (u != 0xFFFE) font.by_code.emplace(u, static_cast<int>(glyph));
+      if (u == 0xFFFF)
+        ++glyph;
+      else if (u != 0xFFFE)
+        font.by_code.emplace(u, static_cast<int>(glyph));
       continue;
     }
     const uint8_t b = d[p];

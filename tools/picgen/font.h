@@ -11,8 +11,8 @@ namespace zeb4::picgen {
 
 struct BitmapFont {
   int width = 0, height = 0, row_bytes = 0;
-  std::vector<uint8_t> glyphs;       // glyph n at n x height x row_bytes
-  std::map<uint32_t, int> by_code;   // Unicode code point -> glyph
+  std::vector<uint8_t> glyphs;      // glyph n at n x height x row_bytes
+  std::map<uint32_t, int> by_code;  // Unicode code point -> glyph
   bool pixel(char c, int x, int y) const;
 };
 

@@ -19,7 +19,9 @@ void starfield(Canvas& c, int y0, int y1, int count, uint32_t seed) {
     const int x = static_cast<int>(h % kWidth);
     const int y = y0 + static_cast<int>((h >> 10) % static_cast<uint32_t>(std::max(1, y1 - y0)));
     const float bright = 0.3f + static_cast<float>((h >> 20) & 255) / 255.0f * 0.7f;
-    const Rgb tint = (h >> 28) % 3 == 0 ? hex(0xBFD8FF) : (h >> 28) % 3 == 1 ? hex(0xFFF4D8) : hex(0xFFFFFF);
+    const Rgb tint = (h >> 28) % 3 == 0   ? hex(0xBFD8FF)
+                     : (h >> 28) % 3 == 1 ? hex(0xFFF4D8)
+                                          : hex(0xFFFFFF);
     c.plot(x, y, tint, bright);
     if (bright > 0.9f) {
       c.plot(x + 1, y, tint, bright * 0.4f);
@@ -30,7 +32,8 @@ void starfield(Canvas& c, int y0, int y1, int count, uint32_t seed) {
   }
 }
 
-void ridge(Canvas& c, float base, float height, float scale, uint32_t seed, int y1, const Ramp& fill) {
+void ridge(Canvas& c, float base, float height, float scale, uint32_t seed, int y1,
+           const Ramp& fill) {
   for (int x = 0; x < kWidth; ++x) {
     const float n = fbm(static_cast<float>(x) * scale, 0.5f, 5, seed);
     const float top = base - height * n;

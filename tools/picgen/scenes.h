@@ -16,7 +16,8 @@ const std::map<std::string, Scene>& scenes();
 // Shared scenery.
 void starfield(Canvas& c, int y0, int y1, int count, uint32_t seed);
 // A mountain ridge: its height line from fbm noise, filled down to y1 with a ramp.
-void ridge(Canvas& c, float base, float height, float scale, uint32_t seed, int y1, const Ramp& fill);
+void ridge(Canvas& c, float base, float height, float scale, uint32_t seed, int y1,
+           const Ramp& fill);
 
 void draw_intro_1(Canvas& c);
 void draw_intro_2(Canvas& c);

@@ -8,7 +8,9 @@
 namespace zeb4::picgen {
 namespace {
 
-float fl(int v) { return static_cast<float>(v); }
+float fl(int v) {
+  return static_cast<float>(v);
+}
 
 // A translucent dark box with a light rim, behind HUD text.
 void hud_box(Canvas& c, int x0, int y0, int x1, int y1, Rgb rim) {
@@ -24,7 +26,8 @@ void clouds(Canvas& c, int y0, int y1, float threshold, uint32_t seed) {
     for (int x = 0; x < kWidth; ++x) {
       const float n = fbm(fl(x) * 0.008f, fl(y) * 0.025f, 5, seed);
       const float a = std::clamp((n - threshold) * 5.0f, 0.0f, 1.0f);
-      if (a > 0) c.plot(x, y, mix(hex(0xFFFFFF), hex(0xC8D4E8), fl(y - y0) / fl(y1 - y0)), a * 0.9f);
+      if (a > 0)
+        c.plot(x, y, mix(hex(0xFFFFFF), hex(0xC8D4E8), fl(y - y0) / fl(y1 - y0)), a * 0.9f);
     }
   }
 }
@@ -32,31 +35,50 @@ void clouds(Canvas& c, int y0, int y1, float threshold, uint32_t seed) {
 // A car seen from behind, `w` wide, its bottom centre at (cx, bottom).
 void car_from_behind(Canvas& c, float cx, float bottom, float w, Rgb body) {
   const float h = w * 0.42f;
-  c.fill_polygon({{cx - w * 0.55f, bottom + 2}, {cx + w * 0.55f, bottom + 2}, {cx + w * 0.5f, bottom - h * 0.1f},
-                  {cx - w * 0.5f, bottom - h * 0.1f}}, hex(0x000000), 0.45f);
+  c.fill_polygon({{cx - w * 0.55f, bottom + 2},
+                  {cx + w * 0.55f, bottom + 2},
+                  {cx + w * 0.5f, bottom - h * 0.1f},
+                  {cx - w * 0.5f, bottom - h * 0.1f}},
+                 hex(0x000000), 0.45f);
   for (float side : {-1.0f, 1.0f}) {  // tyres
-    c.fill_polygon({{cx + side * w * 0.5f, bottom}, {cx + side * w * 0.32f, bottom},
-                    {cx + side * w * 0.32f, bottom - h * 0.42f}, {cx + side * w * 0.5f, bottom - h * 0.42f}},
+    c.fill_polygon({{cx + side * w * 0.5f, bottom},
+                    {cx + side * w * 0.32f, bottom},
+                    {cx + side * w * 0.32f, bottom - h * 0.42f},
+                    {cx + side * w * 0.5f, bottom - h * 0.42f}},
                    hex(0x141414));
   }
-  c.fill_polygon({{cx - w * 0.48f, bottom - h * 0.18f}, {cx + w * 0.48f, bottom - h * 0.18f},
-                  {cx + w * 0.5f, bottom - h * 0.55f}, {cx - w * 0.5f, bottom - h * 0.55f}}, body * 0.8f);
-  c.fill_polygon({{cx - w * 0.5f, bottom - h * 0.55f}, {cx + w * 0.5f, bottom - h * 0.55f},
-                  {cx + w * 0.36f, bottom - h * 0.95f}, {cx - w * 0.36f, bottom - h * 0.95f}}, body);
-  c.fill_polygon({{cx - w * 0.3f, bottom - h * 0.62f}, {cx + w * 0.3f, bottom - h * 0.62f},
-                  {cx + w * 0.25f, bottom - h * 0.9f}, {cx - w * 0.25f, bottom - h * 0.9f}}, hex(0x1A2430));
-  c.fill_polygon({{cx - w * 0.28f, bottom - h * 0.65f}, {cx - w * 0.05f, bottom - h * 0.65f},
-                  {cx - w * 0.12f, bottom - h * 0.88f}, {cx - w * 0.23f, bottom - h * 0.88f}}, hex(0x5A7A9A), 0.5f);
+  c.fill_polygon({{cx - w * 0.48f, bottom - h * 0.18f},
+                  {cx + w * 0.48f, bottom - h * 0.18f},
+                  {cx + w * 0.5f, bottom - h * 0.55f},
+                  {cx - w * 0.5f, bottom - h * 0.55f}},
+                 body * 0.8f);
+  c.fill_polygon({{cx - w * 0.5f, bottom - h * 0.55f},
+                  {cx + w * 0.5f, bottom - h * 0.55f},
+                  {cx + w * 0.36f, bottom - h * 0.95f},
+                  {cx - w * 0.36f, bottom - h * 0.95f}},
+                 body);
+  c.fill_polygon({{cx - w * 0.3f, bottom - h * 0.62f},
+                  {cx + w * 0.3f, bottom - h * 0.62f},
+                  {cx + w * 0.25f, bottom - h * 0.9f},
+                  {cx - w * 0.25f, bottom - h * 0.9f}},
+                 hex(0x1A2430));
+  c.fill_polygon({{cx - w * 0.28f, bottom - h * 0.65f},
+                  {cx - w * 0.05f, bottom - h * 0.65f},
+                  {cx - w * 0.12f, bottom - h * 0.88f},
+                  {cx - w * 0.23f, bottom - h * 0.88f}},
+                 hex(0x5A7A9A), 0.5f);
   c.fill_rect(static_cast<int>(cx - w * 0.52f), static_cast<int>(bottom - h * 1.08f),
               static_cast<int>(cx + w * 0.52f), static_cast<int>(bottom - h * 0.98f), body * 0.6f);
   for (float side : {-1.0f, 1.0f}) {  // rear lights
     const float lx = cx + side * w * 0.38f;
     c.fill_rect(static_cast<int>(lx - w * 0.08f), static_cast<int>(bottom - h * 0.48f),
-                static_cast<int>(lx + w * 0.08f), static_cast<int>(bottom - h * 0.34f), hex(0xFF2020));
+                static_cast<int>(lx + w * 0.08f), static_cast<int>(bottom - h * 0.34f),
+                hex(0xFF2020));
     c.glow(lx, bottom - h * 0.41f, w * 0.18f, hex(0xFF3010), 0.5f);
   }
   c.fill_rect(static_cast<int>(cx - w * 0.12f), static_cast<int>(bottom - h * 0.46f),
-              static_cast<int>(cx + w * 0.12f), static_cast<int>(bottom - h * 0.34f), hex(0xE8E8D0));
+              static_cast<int>(cx + w * 0.12f), static_cast<int>(bottom - h * 0.34f),
+              hex(0xE8E8D0));
 }
 
 }  // namespace
@@ -100,8 +122,8 @@ void draw_shot_1(Canvas& c) {
     const float side = i % 2 ? -1.0f : 1.0f;
     const float x = mid + side * (half * 1.5f + 20 * p);
     const float s = 90 * p;
-    c.fill_rect(static_cast<int>(x - s * 0.06f), static_cast<int>(y - s), static_cast<int>(x + s * 0.06f),
-                static_cast<int>(y), hex(0x5A3A1A));
+    c.fill_rect(static_cast<int>(x - s * 0.06f), static_cast<int>(y - s),
+                static_cast<int>(x + s * 0.06f), static_cast<int>(y), hex(0x5A3A1A));
     c.fill_circle(x, y - s, s * 0.45f, hex(0x1E6A1E));
     c.fill_circle(x - s * 0.12f, y - s * 1.1f, s * 0.25f, hex(0x3A9A3A));
   }
@@ -155,8 +177,11 @@ void draw_shot_2(Canvas& c) {
   c.fill_polygon({{sx - 40, sy - 8}, {sx - 60, sy}, {sx - 40, sy + 8}}, hex(0xA0E0FF));
   c.fill_polygon({{sx - 40, sy - 30}, {sx + 10, sy - 6}, {sx - 10, sy - 6}}, hex(0x6A7890));
   c.fill_polygon({{sx - 40, sy + 30}, {sx + 10, sy + 6}, {sx - 10, sy + 6}}, hex(0x4A5870));
-  c.fill_polygon({{sx - 44, sy - 12}, {sx + 50, sy - 3}, {sx + 56, sy}, {sx + 50, sy + 3}, {sx - 44, sy + 12}}, hex(0xC8D0E0));
-  c.fill_polygon({{sx - 44, sy}, {sx + 56, sy}, {sx + 50, sy + 3}, {sx - 44, sy + 12}}, hex(0x7A8498));
+  c.fill_polygon(
+      {{sx - 44, sy - 12}, {sx + 50, sy - 3}, {sx + 56, sy}, {sx + 50, sy + 3}, {sx - 44, sy + 12}},
+      hex(0xC8D0E0));
+  c.fill_polygon({{sx - 44, sy}, {sx + 56, sy}, {sx + 50, sy + 3}, {sx - 44, sy + 12}},
+                 hex(0x7A8498));
   c.fill_polygon({{sx - 5, sy - 8}, {sx + 25, sy - 3}, {sx + 5, sy - 1}}, hex(0x30C0FF));
   c.fill_rect(static_cast<int>(sx - 30), static_cast<int>(sy - 22), static_cast<int>(sx - 20),
               static_cast<int>(sy - 18), hex(0xF04040));
@@ -171,9 +196,15 @@ void draw_shot_2(Canvas& c) {
   for (int i = 0; i < 6; ++i) {
     const float ex = 400 + fl(i) * 38, ey = 150 + 70 * std::sin(fl(i) * 0.9f);
     c.glow(ex, ey, 26, hex(0xFF8020), 0.3f);
-    c.fill_polygon({{ex - 18, ey}, {ex - 8, ey - 6}, {ex + 8, ey - 6}, {ex + 18, ey}, {ex + 8, ey + 6},
-                    {ex - 8, ey + 6}}, hex(0xB04A20));
-    c.fill_polygon({{ex - 18, ey}, {ex + 18, ey}, {ex + 8, ey + 6}, {ex - 8, ey + 6}}, hex(0x702A10));
+    c.fill_polygon({{ex - 18, ey},
+                    {ex - 8, ey - 6},
+                    {ex + 8, ey - 6},
+                    {ex + 18, ey},
+                    {ex + 8, ey + 6},
+                    {ex - 8, ey + 6}},
+                   hex(0xB04A20));
+    c.fill_polygon({{ex - 18, ey}, {ex + 18, ey}, {ex + 8, ey + 6}, {ex - 8, ey + 6}},
+                   hex(0x702A10));
     c.fill_circle(ex, ey - 6, 6, hex(0x60FFB0));
     c.fill_circle(ex - 2, ey - 8, 2, hex(0xFFFFFF), 0.8f);
     c.fill_circle(ex + 30, ey + 2, 3, hex(0xFFB040));  // enemy shot
@@ -183,7 +214,8 @@ void draw_shot_2(Canvas& c) {
   c.glow(560, 300, 25, hex(0xFFFFC0), 1.5f);
   for (int i = 0; i < 30; ++i) {
     const uint32_t h = hash32(700u + static_cast<uint32_t>(i));
-    const float a = fl(static_cast<int>(h % 628)) / 100, r = 20 + fl(static_cast<int>((h >> 10) % 40));
+    const float a = fl(static_cast<int>(h % 628)) / 100,
+                r = 20 + fl(static_cast<int>((h >> 10) % 40));
     c.fill_circle(560 + std::cos(a) * r, 300 + std::sin(a) * r, 2, hex(0xFFE080), 0.9f);
   }
   // the HUD bar
@@ -196,33 +228,26 @@ void draw_shot_2(Canvas& c) {
     c.fill_polygon({{lx, 8}, {lx + 16, 14}, {lx, 20}}, hex(0xC8D0E0));
   }
   c.text(552, 4, "SHIELD", hex(0x80C0FF), 1);
-  for (int i = 0; i < 10; ++i) c.fill_rect(552 + i * 8, 16, 558 + i * 8, 24, mix(hex(0xFF4020), hex(0x40FF60), fl(i) / 9), i < 7 ? 1.0f : 0.2f);
+  for (int i = 0; i < 10; ++i)
+    c.fill_rect(552 + i * 8, 16, 558 + i * 8, 24, mix(hex(0xFF4020), hex(0x40FF60), fl(i) / 9),
+                i < 7 ? 1.0f : 0.2f);
 }
 
 // A platform level: grassy ground, floating ledges, coins, the hero and a foe.
 void draw_shot_3(Canvas& c) {
   constexpr int kTile = 32;
-  c.vertical_gradient(0, kHeight, {{{0.0f, hex(0x3A8AE8)}, {0.7f, hex(0xA8D8FF)}, {1.0f, hex(0xE0F0FF)}}});
+  c.vertical_gradient(0, kHeight,
+                      {{{0.0f, hex(0x3A8AE8)}, {0.7f, hex(0xA8D8FF)}, {1.0f, hex(0xE0F0FF)}}});
   clouds(c, 20, 200, 0.52f, 12);
   ridge(c, 330, 110, 0.005f, 14, kHeight, {{{0.0f, hex(0x8AC8A0)}, {1.0f, hex(0x6AA880)}}});
   ridge(c, 380, 80, 0.009f, 15, kHeight, {{{0.0f, hex(0x4A9A4A)}, {1.0f, hex(0x2A7A3A)}}});
   // the level map: '#' ground, '=' ledge, 'B' bonus box, 'o' coin, '|' pipe
   static const char* const kMap[15] = {
-      "                    ",
-      "                    ",
-      "                    ",
-      "                    ",
-      "        o o o       ",
-      "       =====    B   ",
-      "                    ",
-      "  B B       o o     ",
-      "           =====  ||",
-      "     o              ",
-      "    ===          |||",
-      "                 |||",
-      "###### ######### ###",
-      "###### ######### ###",
-      "###### ######### ###"};
+      "                    ", "                    ", "                    ",
+      "                    ", "        o o o       ", "       =====    B   ",
+      "                    ", "  B B       o o     ", "           =====  ||",
+      "     o              ", "    ===          |||", "                 |||",
+      "###### ######### ###", "###### ######### ###", "###### ######### ###"};
   for (int row = 0; row < 15; ++row) {
     for (int col = 0; col < 20; ++col) {
       const char t = kMap[row][col];
@@ -232,8 +257,10 @@ void draw_shot_3(Canvas& c) {
         for (int py = 0; py < kTile; ++py) {
           for (int px = 0; px < kTile; ++px) {
             const float n = fbm(fl(x + px) * 0.15f, fl(y + py) * 0.15f, 3, 3);
-            Rgb col = t == '=' ? mix(hex(0xA0642A), hex(0x6A3A18), n) : mix(hex(0x8A5A2A), hex(0x5A3416), n);
-            if (t == '=' && (py % 16 == 15 || (px + (py / 16) * 16) % 32 == 31)) col = hex(0x3A2010);
+            Rgb col = t == '=' ? mix(hex(0xA0642A), hex(0x6A3A18), n)
+                               : mix(hex(0x8A5A2A), hex(0x5A3416), n);
+            if (t == '=' && (py % 16 == 15 || (px + (py / 16) * 16) % 32 == 31))
+              col = hex(0x3A2010);
             if (top && py < 8 + static_cast<int>(3 * std::sin(fl(x + px) * 0.4f))) {
               col = mix(hex(0x58D040), hex(0x2A9A2A), fl(py) / 10);
             }
@@ -242,9 +269,14 @@ void draw_shot_3(Canvas& c) {
         }
       } else if (t == 'B') {
         c.bevel_box(x + 1, y + 1, x + kTile - 1, y + kTile - 1, hex(0x6A4A9A), 3);
-        c.fill_polygon({{fl(x) + 16, fl(y) + 6}, {fl(x) + 25, fl(y) + 14}, {fl(x) + 16, fl(y) + 26},
-                        {fl(x) + 7, fl(y) + 14}}, hex(0x60F0E0));
-        c.fill_polygon({{fl(x) + 16, fl(y) + 6}, {fl(x) + 25, fl(y) + 14}, {fl(x) + 16, fl(y) + 14}}, hex(0xC0FFF8));
+        c.fill_polygon({{fl(x) + 16, fl(y) + 6},
+                        {fl(x) + 25, fl(y) + 14},
+                        {fl(x) + 16, fl(y) + 26},
+                        {fl(x) + 7, fl(y) + 14}},
+                       hex(0x60F0E0));
+        c.fill_polygon(
+            {{fl(x) + 16, fl(y) + 6}, {fl(x) + 25, fl(y) + 14}, {fl(x) + 16, fl(y) + 14}},
+            hex(0xC0FFF8));
       } else if (t == 'o') {
         c.fill_circle(fl(x) + 16, fl(y) + 16, 10, hex(0xB07A10));
         c.fill_circle(fl(x) + 15, fl(y) + 15, 8, hex(0xFFD030));
@@ -254,29 +286,45 @@ void draw_shot_3(Canvas& c) {
         const bool top = kMap[row - 1][col] != '|';
         const bool left = col == 0 || kMap[row][col - 1] != '|';
         for (int px = 0; px < kTile; ++px) {
-          const float shade = left ? 0.5f + 0.5f * std::sin(fl(px) / kTile * 3.0f) : 0.8f - fl(px) / kTile * 0.4f;
-          c.fill_rect(x + px, y, x + px + 1, y + kTile, mix(hex(0x8A80A8), hex(0x6A6088), fbm(fl(x + px) * 0.2f, fl(y) * 0.05f, 2, 8)) * (0.5f + shade * 0.7f));
+          const float shade =
+              left ? 0.5f + 0.5f * std::sin(fl(px) / kTile * 3.0f) : 0.8f - fl(px) / kTile * 0.4f;
+          c.fill_rect(
+              x + px, y, x + px + 1, y + kTile,
+              mix(hex(0x8A80A8), hex(0x6A6088), fbm(fl(x + px) * 0.2f, fl(y) * 0.05f, 2, 8)) *
+                  (0.5f + shade * 0.7f));
         }
-        if (top) c.bevel_box(x - (left ? 4 : 0), y, x + kTile + (left ? 0 : 4), y + 12, hex(0xA8A0C8), 2);
+        if (top)
+          c.bevel_box(x - (left ? 4 : 0), y, x + kTile + (left ? 0 : 4), y + 12, hex(0xA8A0C8), 2);
       }
     }
   }
   // the hero: a small figure drawn from a pixel map
   static const char* const kHero[16] = {
-      "....tttt....", "...tttttt...", "..ttwwwwtt..", "..twkwwkwt..", "..ttwwwwtt..",
-      "...tttttt...", "....oooo....", "..oooooooo..", ".ooyoooooyo.", ".oo.oooo.oo.",
-      ".tt.oooo.tt.", "....oooo....", "....t..t....", "...oo..oo...", "...oo..oo...",
-      "..ttt..ttt.."};
+      "....tttt....", "...tttttt...", "..ttwwwwtt..", "..twkwwkwt..",
+      "..ttwwwwtt..", "...tttttt...", "....oooo....", "..oooooooo..",
+      ".ooyoooooyo.", ".oo.oooo.oo.", ".tt.oooo.tt.", "....oooo....",
+      "....t..t....", "...oo..oo...", "...oo..oo...", "..ttt..ttt.."};
   for (int py = 0; py < 16; ++py) {
     for (int px = 0; kHero[py][px]; ++px) {
       Rgb col;
       switch (kHero[py][px]) {
-        case 't': col = hex(0x18A8A0); break;
-        case 'w': col = hex(0xE8F8FF); break;
-        case 'k': col = hex(0x101830); break;
-        case 'o': col = hex(0xF07A18); break;
-        case 'y': col = hex(0xFFE040); break;
-        default: continue;
+        case 't':
+          col = hex(0x18A8A0);
+          break;
+        case 'w':
+          col = hex(0xE8F8FF);
+          break;
+        case 'k':
+          col = hex(0x101830);
+          break;
+        case 'o':
+          col = hex(0xF07A18);
+          break;
+        case 'y':
+          col = hex(0xFFE040);
+          break;
+        default:
+          continue;
       }
       c.fill_rect(150 + px * 3, 336 + py * 3, 153 + px * 3, 339 + py * 3, col);
     }
@@ -318,19 +366,28 @@ void draw_shot_4(Canvas& c) {
         const float a = surface == 1 ? hz : hx;
         const float row = std::floor((hy + 1) * 4);
         const float brick = std::fmod(a * 2 + (static_cast<int>(row) % 2) * 0.5f + 100, 1.0f);
-        const float mortar = std::min(std::fmod((hy + 1) * 4, 1.0f), std::min(brick, 1 - brick) * 2);
+        const float mortar =
+            std::min(std::fmod((hy + 1) * 4, 1.0f), std::min(brick, 1 - brick) * 2);
         const float n = fbm(a * 6, hy * 6, 4, 71);
         base = mortar < 0.08f ? hex(0x2A2420) : mix(hex(0x6A6054), hex(0x8A7A66), n);
-        base = base * (0.85f + 0.3f * (fl(static_cast<int>(hash32(static_cast<uint32_t>(row * 31 + std::floor(a * 2 + row * 0.5f) * 7)) % 100)) / 100.0f));
+        base = base *
+               (0.85f +
+                0.3f * (fl(static_cast<int>(hash32(static_cast<uint32_t>(
+                                                row * 31 + std::floor(a * 2 + row * 0.5f) * 7)) %
+                                            100)) /
+                        100.0f));
         if (surface == 0 && std::abs(hx) < 0.45f && hy > -0.6f) {  // a door in the far wall
           const float plank = std::fmod((hx + 0.45f) * 6, 1.0f);
-          base = mix(hex(0x4A2A12), hex(0x6A4020), fbm(hx * 20, hy * 2, 3, 5)) * (plank < 0.08f ? 0.5f : 1.0f);
+          base = mix(hex(0x4A2A12), hex(0x6A4020), fbm(hx * 20, hy * 2, 3, 5)) *
+                 (plank < 0.08f ? 0.5f : 1.0f);
           if (std::abs(hy - 0.1f) < 0.04f) base = hex(0x3A3A40);
         }
       } else {
-        const float tile = std::fmod(std::abs(hx * 1.5f) + 10, 1.0f), tz = std::fmod(hz * 1.5f, 1.0f);
+        const float tile = std::fmod(std::abs(hx * 1.5f) + 10, 1.0f),
+                    tz = std::fmod(hz * 1.5f, 1.0f);
         const float n = fbm(hx * 4, hz * 4, 4, surface == 2 ? 81 : 91);
-        base = surface == 2 ? mix(hex(0x4A4440), hex(0x6A625A), n) : mix(hex(0x2A2624), hex(0x3E3832), n);
+        base = surface == 2 ? mix(hex(0x4A4440), hex(0x6A625A), n)
+                            : mix(hex(0x2A2624), hex(0x3E3832), n);
         if (tile < 0.05f || tz < 0.05f) base = base * 0.4f;
       }
       // light: the torch plus a faint cold fill that fades with depth
@@ -339,17 +396,22 @@ void draw_shot_4(Canvas& c) {
       const float warm = 1.6f / (1 + d2 * 1.2f);
       const float fill = 0.6f * std::exp(-hz * 0.25f);
       Rgb lit{base.r * (warm * torch.r + fill * 0.5f), base.g * (warm * torch.g + fill * 0.55f),
-                 base.b * (warm * torch.b + fill * 0.7f)};
-      const float door_light = 0.5f / (1 + (hx * hx + (hy - 1) * (hy - 1) + (hz - kEnd) * (hz - kEnd)) * 2);
-      lit = lit + Rgb{base.r * door_light * 0.5f, base.g * door_light * 0.8f, base.b * door_light * 1.2f};
+              base.b * (warm * torch.b + fill * 0.7f)};
+      const float door_light =
+          0.5f / (1 + (hx * hx + (hy - 1) * (hy - 1) + (hz - kEnd) * (hz - kEnd)) * 2);
+      lit = lit +
+            Rgb{base.r * door_light * 0.5f, base.g * door_light * 0.8f, base.b * door_light * 1.2f};
       c.at(x, y) = mix(lit, hex(0x050408), std::min(1.0f, hz / kEnd * 0.55f));
     }
   }
   // the torch on the left wall
   const float tx = 320 + torch_x / torch_z * kFocal, ty = 180 + torch_y / torch_z * kFocal;
-  c.fill_polygon({{tx - 4, ty + 8}, {tx + 4, ty + 8}, {tx + 2, ty + 40}, {tx - 2, ty + 40}}, hex(0x3A2410));
+  c.fill_polygon({{tx - 4, ty + 8}, {tx + 4, ty + 8}, {tx + 2, ty + 40}, {tx - 2, ty + 40}},
+                 hex(0x3A2410));
   c.glow(tx, ty, 90, hex(0xFF8020), 0.5f);
-  c.fill_polygon({{tx, ty - 26}, {tx + 9, ty - 4}, {tx + 5, ty + 8}, {tx - 5, ty + 8}, {tx - 9, ty - 4}}, hex(0xFF8A20));
+  c.fill_polygon(
+      {{tx, ty - 26}, {tx + 9, ty - 4}, {tx + 5, ty + 8}, {tx - 5, ty + 8}, {tx - 9, ty - 4}},
+      hex(0xFF8A20));
   c.fill_polygon({{tx, ty - 14}, {tx + 5, ty}, {tx, ty + 6}, {tx - 5, ty}}, hex(0xFFF0A0));
   // the party's panel
   for (int y = kView; y < kHeight; ++y) {

@@ -9,7 +9,9 @@
 namespace zeb4::picgen {
 namespace {
 
-float fl(int v) { return static_cast<float>(v); }
+float fl(int v) {
+  return static_cast<float>(v);
+}
 
 float terrain_height(float x, float z) {
   const float n = fbm(x * 0.004f, z * 0.004f, 7, 202);
@@ -20,8 +22,11 @@ Rgb terrain_colour(float h, float slope, float x, float z) {
   const float detail = fbm(x * 0.05f, z * 0.05f, 3, 5);
   if (h <= 0.32f * 420.0f + 0.1f) return mix(hex(0x1A4A8A), hex(0x2A6AAA), detail);
   const float t = h / 420.0f;
-  Rgb col = t < 0.35f ? hex(0xD8C88A) : t < 0.52f ? mix(hex(0x3A8A2A), hex(0x2A6A22), detail)
-          : t < 0.62f ? mix(hex(0x5A6A3A), hex(0x7A6A4A), detail) : t < 0.7f ? hex(0x8A8478) : hex(0xF4F4FA);
+  Rgb col = t < 0.35f   ? hex(0xD8C88A)
+            : t < 0.52f ? mix(hex(0x3A8A2A), hex(0x2A6A22), detail)
+            : t < 0.62f ? mix(hex(0x5A6A3A), hex(0x7A6A4A), detail)
+            : t < 0.7f  ? hex(0x8A8478)
+                        : hex(0xF4F4FA);
   return col * std::clamp(0.75f + slope * 0.9f, 0.35f, 1.25f);
 }
 
@@ -41,10 +46,12 @@ void draw_shot_5(Canvas& c) {
     for (float z = 20; z < 2400; z *= 1.004f) {
       const float wx = dir * z + 800, wz = z + 300;
       const float h = terrain_height(wx, wz);
-      const float slope = (terrain_height(wx - 4, wz) - h) / 8 + (terrain_height(wx, wz - 4) - h) / 12;
+      const float slope =
+          (terrain_height(wx - 4, wz) - h) / 8 + (terrain_height(wx, wz - 4) - h) / 12;
       const int sy = static_cast<int>(kHorizon + (kCamHeight - h) / z * kFocal);
       if (sy >= lowest) continue;
-      const Rgb col = mix(terrain_colour(h, slope, wx, wz), fog, std::min(1.0f, std::pow(z / 2400, 1.3f)));
+      const Rgb col =
+          mix(terrain_colour(h, slope, wx, wz), fog, std::min(1.0f, std::pow(z / 2400, 1.3f)));
       for (int y = std::max(0, sy); y < lowest; ++y) c.at(x, y) = col;
       lowest = std::max(0, sy);
     }
@@ -89,7 +96,9 @@ void draw_shot_6(Canvas& c) {
       Rgb col;
       if (h < 0.42f) {
         col = mix(hex(0x103A7A), hex(0x2A6AB0), std::pow(h / 0.42f, 3.0f));
-        if (std::sin(fl(x) * 0.3f + fl(y) * 0.2f + fbm(fl(x) * 0.05f, fl(y) * 0.05f, 2, 1) * 8) > 0.92f) col = col * 1.25f;
+        if (std::sin(fl(x) * 0.3f + fl(y) * 0.2f + fbm(fl(x) * 0.05f, fl(y) * 0.05f, 2, 1) * 8) >
+            0.92f)
+          col = col * 1.25f;
       } else if (h < 0.45f) {
         col = hex(0xD8C890);
       } else if (h < 0.6f) {
@@ -97,7 +106,8 @@ void draw_shot_6(Canvas& c) {
         const float forest = fbm(fl(x) * 0.03f, fl(y) * 0.03f, 3, 77);
         if (forest > 0.55f) {
           col = hex(0x1E5A1E);
-          if ((hash32(static_cast<uint32_t>(x / 5 * 977 + y / 5 * 131)) & 7) == 0) col = hex(0x2E7A2A);
+          if ((hash32(static_cast<uint32_t>(x / 5 * 977 + y / 5 * 131)) & 7) == 0)
+            col = hex(0x2E7A2A);
         }
       } else {
         col = mix(hex(0x8A7A5A), hex(0xE8E8E8), std::clamp((h - 0.62f) * 6, 0.0f, 1.0f));
@@ -112,16 +122,27 @@ void draw_shot_6(Canvas& c) {
     int col, row;
     char kind;  // T town, r red unit, b blue unit
   };
-  static const std::array<Piece, 12> kPieces = {{{4, 5, 'T'}, {12, 8, 'T'}, {7, 15, 'T'}, {5, 6, 'r'},
-                                                 {6, 6, 'r'}, {5, 7, 'r'}, {13, 9, 'b'}, {14, 9, 'b'},
-                                                 {11, 10, 'b'}, {8, 14, 'r'}, {16, 4, 'b'}, {3, 12, 'T'}}};
+  static const std::array<Piece, 12> kPieces = {{{4, 5, 'T'},
+                                                 {12, 8, 'T'},
+                                                 {7, 15, 'T'},
+                                                 {5, 6, 'r'},
+                                                 {6, 6, 'r'},
+                                                 {5, 7, 'r'},
+                                                 {13, 9, 'b'},
+                                                 {14, 9, 'b'},
+                                                 {11, 10, 'b'},
+                                                 {8, 14, 'r'},
+                                                 {16, 4, 'b'},
+                                                 {3, 12, 'T'}}};
   for (const auto& p : kPieces) {
     const int x = p.col * kCell, y = p.row * kCell;
     if (p.kind == 'T') {
       for (int i = 0; i < 4; ++i) {
         const int hx = x + 3 + (i % 2) * 10, hy = y + 3 + (i / 2) * 10;
         c.fill_rect(hx, hy + 3, hx + 8, hy + 9, hex(0xE8D8B0));
-        c.fill_polygon({{fl(hx) - 1, fl(hy) + 3}, {fl(hx) + 4, fl(hy) - 1}, {fl(hx) + 9, fl(hy) + 3}}, hex(0xB03A20));
+        c.fill_polygon(
+            {{fl(hx) - 1, fl(hy) + 3}, {fl(hx) + 4, fl(hy) - 1}, {fl(hx) + 9, fl(hy) + 3}},
+            hex(0xB03A20));
       }
     } else {
       const Rgb team = p.kind == 'r' ? hex(0xD02A2A) : hex(0x2A5AD8);
@@ -133,16 +154,20 @@ void draw_shot_6(Canvas& c) {
   // the selected unit and its moves
   c.fill_rect(6 * kCell, 6 * kCell, 7 * kCell, 6 * kCell + 2, hex(0xFFFF60));
   for (int r = 5; r <= 8; ++r) {
-    for (int q = 4; q <= 9; ++q) c.fill_rect(q * kCell + 1, r * kCell + 1, (q + 1) * kCell, (r + 1) * kCell, hex(0xFFFFA0), 0.12f);
+    for (int q = 4; q <= 9; ++q)
+      c.fill_rect(q * kCell + 1, r * kCell + 1, (q + 1) * kCell, (r + 1) * kCell, hex(0xFFFFA0),
+                  0.12f);
   }
   // the side panel
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = kMapWidth; x < kWidth; ++x) c.at(x, y) = mix(hex(0x3A3028), hex(0x54463A), fbm(fl(x) * 0.1f, fl(y) * 0.1f, 3, 8));
+    for (int x = kMapWidth; x < kWidth; ++x)
+      c.at(x, y) = mix(hex(0x3A3028), hex(0x54463A), fbm(fl(x) * 0.1f, fl(y) * 0.1f, 3, 8));
   }
   c.fill_rect(kMapWidth, 0, kMapWidth + 3, kHeight, hex(0xB0A080));
   c.fill_rect(kMapWidth + 12, 12, kWidth - 12, 132, hex(0x000000));
   for (int y = 0; y < 118; ++y) {  // the overview map
-    for (int x = 0; x < 134; ++x) c.at(kMapWidth + 13 + x, 13 + y) = c.get(x * kMapWidth / 134, y * kHeight / 118);
+    for (int x = 0; x < 134; ++x)
+      c.at(kMapWidth + 13 + x, 13 + y) = c.get(x * kMapWidth / 134, y * kHeight / 118);
   }
   c.fill_rect(kMapWidth + 13 + 20, 13 + 20, kMapWidth + 13 + 60, 13 + 21, hex(0xFFFFFF));
   c.fill_rect(kMapWidth + 13 + 20, 13 + 60, kMapWidth + 13 + 60, 13 + 61, hex(0xFFFFFF));
@@ -201,7 +226,8 @@ void draw_shot_7(Canvas& c) {
   // buoys and a rival boat further ahead
   for (int i = 0; i < 5; ++i) {
     const float p = 0.12f + 0.15f * fl(i);
-    const float y = kHorizon + p * (kHeight - kHorizon), x = 320 + (i % 2 ? -1.0f : 1.0f) * (60 + 420 * p);
+    const float y = kHorizon + p * (kHeight - kHorizon),
+                x = 320 + (i % 2 ? -1.0f : 1.0f) * (60 + 420 * p);
     const float s = 26 * p + 3;
     c.fill_circle(x, y - s, s, hex(0xFF7A10));
     c.fill_circle(x - s * 0.3f, y - s * 1.3f, s * 0.3f, hex(0xFFD0A0), 0.7f);
@@ -209,14 +235,23 @@ void draw_shot_7(Canvas& c) {
                 static_cast<int>(y - s * 0.45f), hex(0xF0F0F0));
   }
   auto boat = [&](float cx, float by, float w, Rgb hull) {
-    c.fill_polygon({{cx - w * 0.5f, by - w * 0.18f}, {cx + w * 0.5f, by - w * 0.18f}, {cx + w * 0.42f, by},
-                    {cx - w * 0.42f, by}}, hull * 0.7f);
-    c.fill_polygon({{cx - w * 0.5f, by - w * 0.18f}, {cx + w * 0.5f, by - w * 0.18f}, {cx + w * 0.3f, by - w * 0.3f},
-                    {cx - w * 0.3f, by - w * 0.3f}}, hex(0xF4F4F4));
-    c.fill_polygon({{cx - w * 0.2f, by - w * 0.3f}, {cx + w * 0.2f, by - w * 0.3f}, {cx + w * 0.14f, by - w * 0.44f},
-                    {cx - w * 0.14f, by - w * 0.44f}}, hex(0x20303A));
-    c.fill_rect(static_cast<int>(cx - w * 0.5f), static_cast<int>(by - w * 0.12f), static_cast<int>(cx + w * 0.5f),
-                static_cast<int>(by - w * 0.08f), hull);
+    c.fill_polygon({{cx - w * 0.5f, by - w * 0.18f},
+                    {cx + w * 0.5f, by - w * 0.18f},
+                    {cx + w * 0.42f, by},
+                    {cx - w * 0.42f, by}},
+                   hull * 0.7f);
+    c.fill_polygon({{cx - w * 0.5f, by - w * 0.18f},
+                    {cx + w * 0.5f, by - w * 0.18f},
+                    {cx + w * 0.3f, by - w * 0.3f},
+                    {cx - w * 0.3f, by - w * 0.3f}},
+                   hex(0xF4F4F4));
+    c.fill_polygon({{cx - w * 0.2f, by - w * 0.3f},
+                    {cx + w * 0.2f, by - w * 0.3f},
+                    {cx + w * 0.14f, by - w * 0.44f},
+                    {cx - w * 0.14f, by - w * 0.44f}},
+                   hex(0x20303A));
+    c.fill_rect(static_cast<int>(cx - w * 0.5f), static_cast<int>(by - w * 0.12f),
+                static_cast<int>(cx + w * 0.5f), static_cast<int>(by - w * 0.08f), hull);
   };
   boat(250, 232, 60, hex(0x2A6AE0));
   boat(320, 330, 220, hex(0xE02A2A));
@@ -227,7 +262,8 @@ void draw_shot_7(Canvas& c) {
   c.text(462, 410, "64", hex(0xFFFFFF), 4);
   c.text(536, 436, "KNOTS", hex(0x80E0FF), 1);
   c.text(462, 452, "FUEL", hex(0xFFFFFF), 1);
-  for (int i = 0; i < 10; ++i) c.fill_rect(500 + i * 12, 452, 510 + i * 12, 460, hex(0x40E0FF), i < 6 ? 1.0f : 0.2f);
+  for (int i = 0; i < 10; ++i)
+    c.fill_rect(500 + i * 12, 452, 510 + i * 12, 460, hex(0x40E0FF), i < 6 ? 1.0f : 0.2f);
 }
 
 // A falling-blocks puzzle: a well of bevelled gems, the next piece and the score.
@@ -240,18 +276,24 @@ void draw_shot_8(Canvas& c) {
     }
   }
   constexpr int kCell = 22, kCols = 10, kRowsInWell = 20, kLeft = 170, kTop = 20;
-  static const std::array<Rgb, 7> kGems = {hex(0xE83030), hex(0xF0A020), hex(0xF0E040), hex(0x30D050),
-                                           hex(0x30B0F0), hex(0x5050F0), hex(0xC040E0)};
+  static const std::array<Rgb, 7> kGems = {hex(0xE83030), hex(0xF0A020), hex(0xF0E040),
+                                           hex(0x30D050), hex(0x30B0F0), hex(0x5050F0),
+                                           hex(0xC040E0)};
   auto gem = [&](int x, int y, int colour) {
     const Rgb g = kGems[static_cast<size_t>(colour)];
     c.bevel_box(x, y, x + kCell, y + kCell, g, 3);
-    c.fill_polygon({{fl(x) + 5, fl(y) + 5}, {fl(x) + 11, fl(y) + 5}, {fl(x) + 5, fl(y) + 11}}, hex(0xFFFFFF), 0.7f);
+    c.fill_polygon({{fl(x) + 5, fl(y) + 5}, {fl(x) + 11, fl(y) + 5}, {fl(x) + 5, fl(y) + 11}},
+                   hex(0xFFFFFF), 0.7f);
   };
-  c.fill_rect(kLeft - 6, kTop - 6, kLeft + kCols * kCell + 6, kTop + kRowsInWell * kCell + 6, hex(0x9090B0));
-  c.fill_rect(kLeft - 3, kTop - 3, kLeft + kCols * kCell + 3, kTop + kRowsInWell * kCell + 3, hex(0x303048));
+  c.fill_rect(kLeft - 6, kTop - 6, kLeft + kCols * kCell + 6, kTop + kRowsInWell * kCell + 6,
+              hex(0x9090B0));
+  c.fill_rect(kLeft - 3, kTop - 3, kLeft + kCols * kCell + 3, kTop + kRowsInWell * kCell + 3,
+              hex(0x303048));
   c.fill_rect(kLeft, kTop, kLeft + kCols * kCell, kTop + kRowsInWell * kCell, hex(0x06060E), 0.9f);
   for (int r = 0; r < kRowsInWell; ++r) {
-    for (int q = 0; q < kCols; ++q) c.fill_rect(kLeft + q * kCell, kTop + r * kCell, kLeft + q * kCell + 1, kTop + (r + 1) * kCell, hex(0x20203A));
+    for (int q = 0; q < kCols; ++q)
+      c.fill_rect(kLeft + q * kCell, kTop + r * kCell, kLeft + q * kCell + 1,
+                  kTop + (r + 1) * kCell, hex(0x20203A));
   }
   // the stack: fuller towards the bottom, one gap per row
   for (int r = 11; r < kRowsInWell; ++r) {
@@ -267,7 +309,10 @@ void draw_shot_8(Canvas& c) {
   // the falling piece and its landing shadow
   static const int kPiece[4][2] = {{4, 4}, {5, 4}, {6, 4}, {5, 5}};
   for (const auto& b : kPiece) gem(kLeft + b[0] * kCell, kTop + b[1] * kCell, 6);
-  for (const auto& b : kPiece) c.fill_rect(kLeft + b[0] * kCell + 2, kTop + (b[1] + 5) * kCell + 2, kLeft + (b[0] + 1) * kCell - 2, kTop + (b[1] + 6) * kCell - 2, hex(0xC040E0), 0.25f);
+  for (const auto& b : kPiece)
+    c.fill_rect(kLeft + b[0] * kCell + 2, kTop + (b[1] + 5) * kCell + 2,
+                kLeft + (b[0] + 1) * kCell - 2, kTop + (b[1] + 6) * kCell - 2, hex(0xC040E0),
+                0.25f);
   // the side panels
   auto panel = [&](int x0, int y0, int x1, int y1, const std::string& title) {
     c.fill_rect(x0, y0, x1, y1, hex(0x000000), 0.6f);
@@ -286,7 +331,8 @@ void draw_shot_8(Canvas& c) {
   panel(20, 20, 150, 200, "STATS");
   for (int i = 0; i < 7; ++i) {
     gem(30, 44 + i * 22, i);
-    c.fill_rect(60, 48 + i * 22, 60 + 10 * (3 + (i * 5) % 7), 60 + i * 22, kGems[static_cast<size_t>(i)], 0.8f);
+    c.fill_rect(60, 48 + i * 22, 60 + 10 * (3 + (i * 5) % 7), 60 + i * 22,
+                kGems[static_cast<size_t>(i)], 0.8f);
   }
   c.text(440, 420, "SPACE: DROP", hex(0x9090C0), 1);
   c.text(440, 436, "ARROWS: MOVE", hex(0x9090C0), 1);

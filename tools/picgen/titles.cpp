@@ -6,10 +6,17 @@
 namespace zeb4::picgen {
 namespace {
 
-const Ramp kChrome = {{{0.0f, hex(0xFFFFFF)}, {0.35f, hex(0x9FC8FF)}, {0.5f, hex(0x26307A)},
-                       {0.53f, hex(0xFFD27A)}, {0.8f, hex(0xFF7A3C)}, {1.0f, hex(0xFFF0C0)}}};
-const Ramp kGold = {{{0.0f, hex(0xFFF8D0)}, {0.4f, hex(0xF0B030)}, {0.5f, hex(0x704010)},
-                     {0.55f, hex(0xFFE080)}, {1.0f, hex(0xB06010)}}};
+const Ramp kChrome = {{{0.0f, hex(0xFFFFFF)},
+                       {0.35f, hex(0x9FC8FF)},
+                       {0.5f, hex(0x26307A)},
+                       {0.53f, hex(0xFFD27A)},
+                       {0.8f, hex(0xFF7A3C)},
+                       {1.0f, hex(0xFFF0C0)}}};
+const Ramp kGold = {{{0.0f, hex(0xFFF8D0)},
+                     {0.4f, hex(0xF0B030)},
+                     {0.5f, hex(0x704010)},
+                     {0.55f, hex(0xFFE080)},
+                     {1.0f, hex(0xB06010)}}};
 
 void centred(Canvas& c, int y, const std::string& s, Rgb colour, int scale) {
   c.text(320 - Canvas::text_width(s, scale) / 2, y, s, colour, scale);
@@ -20,8 +27,11 @@ void centred(Canvas& c, int y, const std::string& s, Rgb colour, int scale) {
 // A sunset over a glowing grid plain, the name above the sun.
 void draw_intro_1(Canvas& c) {
   constexpr int kHorizon = 300;
-  c.vertical_gradient(0, kHorizon, {{{0.0f, hex(0x0A0420)}, {0.45f, hex(0x3A0C5A)},
-                                     {0.75f, hex(0xB02A78)}, {1.0f, hex(0xFF8A50)}}});
+  c.vertical_gradient(0, kHorizon,
+                      {{{0.0f, hex(0x0A0420)},
+                        {0.45f, hex(0x3A0C5A)},
+                        {0.75f, hex(0xB02A78)},
+                        {1.0f, hex(0xFF8A50)}}});
   starfield(c, 0, 150, 260, 5);
   // the sun, striped in its lower half
   constexpr float kSunX = 320, kSunY = 250, kSunR = 120;
@@ -30,7 +40,8 @@ void draw_intro_1(Canvas& c) {
   for (int y = static_cast<int>(kSunY - kSunR); y < kHorizon; ++y) {
     const float t = (y - (kSunY - kSunR)) / (2 * kSunR);
     const float gap_zone = (y - kSunY + 10) / 40.0f;
-    if (y > kSunY - 10 && std::fmod(gap_zone * gap_zone * 3.0f, 1.0f) < 0.25f + gap_zone * 0.1f) continue;
+    if (y > kSunY - 10 && std::fmod(gap_zone * gap_zone * 3.0f, 1.0f) < 0.25f + gap_zone * 0.1f)
+      continue;
     const float half = std::sqrt(std::max(0.0f, kSunR * kSunR - (y - kSunY) * (y - kSunY)));
     for (int x = static_cast<int>(kSunX - half); x <= static_cast<int>(kSunX + half); ++x) {
       const float edge = std::min(1.0f, std::min(x - (kSunX - half), kSunX + half - x));
@@ -49,9 +60,11 @@ void draw_intro_1(Canvas& c) {
       const float gx = std::abs(wx * 4 - std::round(wx * 4));
       const float gz = std::abs(z * 0.8f - std::round(z * 0.8f));
       const float width_x = 0.06f * z, width_z = 0.04f * z * z * 0.2f + 0.02f;
-      float line = std::max(gx < width_x ? 1 - gx / width_x : 0.0f, gz < width_z ? 1 - gz / width_z : 0.0f);
+      float line =
+          std::max(gx < width_x ? 1 - gx / width_x : 0.0f, gz < width_z ? 1 - gz / width_z : 0.0f);
       line *= haze;
-      if (line > 0) c.plot(x, y, mix(hex(0x40F0FF), hex(0xFF60E0), z / 30.0f), std::min(1.0f, line * 1.4f));
+      if (line > 0)
+        c.plot(x, y, mix(hex(0x40F0FF), hex(0xFF60E0), z / 30.0f), std::min(1.0f, line * 1.4f));
     }
   }
   c.glow(320, kHorizon, 330, hex(0xFF60A0), 0.25f);
@@ -77,8 +90,11 @@ void draw_intro_2(Canvas& c) {
   // the planet, lit from the upper left, with banded clouds
   constexpr float kPx = 430, kPy = 250, kPr = 150;
   c.glow(kPx, kPy, kPr * 1.5f, hex(0x3A6AFF), 0.4f);
-  const Ramp bands = {{{0.0f, hex(0xE8C890)}, {0.3f, hex(0xC07840)}, {0.5f, hex(0xF0E0B0)},
-                       {0.7f, hex(0xA05A30)}, {1.0f, hex(0xE0B080)}}};
+  const Ramp bands = {{{0.0f, hex(0xE8C890)},
+                       {0.3f, hex(0xC07840)},
+                       {0.5f, hex(0xF0E0B0)},
+                       {0.7f, hex(0xA05A30)},
+                       {1.0f, hex(0xE0B080)}}};
   for (int y = static_cast<int>(kPy - kPr); y <= static_cast<int>(kPy + kPr); ++y) {
     for (int x = static_cast<int>(kPx - kPr); x <= static_cast<int>(kPx + kPr); ++x) {
       const float dx = (x - kPx) / kPr, dy = (y - kPy) / kPr;
@@ -109,13 +125,15 @@ void draw_intro_2(Canvas& c) {
     }
   }
   // the moon's surface in the foreground, with craters
-  ridge(c, 440, 40, 0.004f, 41, kHeight, {{{0.0f, hex(0x8A8A9A)}, {0.2f, hex(0x4A4A5A)}, {1.0f, hex(0x141420)}}});
+  ridge(c, 440, 40, 0.004f, 41, kHeight,
+        {{{0.0f, hex(0x8A8A9A)}, {0.2f, hex(0x4A4A5A)}, {1.0f, hex(0x141420)}}});
   for (int i = 0; i < 14; ++i) {
     const uint32_t h = hash32(900u + static_cast<uint32_t>(i));
     const float x = static_cast<float>(h % 640), y = 440.0f + static_cast<float>((h >> 12) % 40);
     const float r = 6.0f + static_cast<float>((h >> 20) % 18);
-    c.fill_polygon({{x - r, y}, {x + r, y}, {x + r * 0.8f, y + r * 0.25f}, {x - r * 0.8f, y + r * 0.25f}},
-                   hex(0x0A0A14), 0.6f);
+    c.fill_polygon(
+        {{x - r, y}, {x + r, y}, {x + r * 0.8f, y + r * 0.25f}, {x - r * 0.8f, y + r * 0.25f}},
+        hex(0x0A0A14), 0.6f);
     c.line(x - r, y, x + r, y, hex(0xB0B0C0), 0.5f);
   }
   c.title_lettering("ZEB-4", 220, 30, 5, kGold, hex(0x200A00));
@@ -126,7 +144,8 @@ void draw_intro_2(Canvas& c) {
 // Night over a harbour town: skyline, lit windows, the moon and its reflection.
 void draw_closing(Canvas& c) {
   constexpr int kWater = 330;
-  c.vertical_gradient(0, kWater, {{{0.0f, hex(0x040818)}, {0.6f, hex(0x10244A)}, {1.0f, hex(0x3A3A6A)}}});
+  c.vertical_gradient(0, kWater,
+                      {{{0.0f, hex(0x040818)}, {0.6f, hex(0x10244A)}, {1.0f, hex(0x3A3A6A)}}});
   starfield(c, 0, 220, 300, 123);
   c.glow(150, 110, 140, hex(0x6A7AAA), 0.35f);
   c.fill_circle(150, 110, 42, hex(0xF4F0DA));
@@ -142,7 +161,8 @@ void draw_closing(Canvas& c) {
     const uint32_t h = hash32(300u + i);
     const int w = 28 + static_cast<int>(h % 40);
     const int top = kWater - 40 - static_cast<int>((h >> 8) % 150);
-    const Rgb wall = mix(hex(0x0A0C1C), hex(0x1C2038), static_cast<float>((h >> 16) % 100) / 100.0f);
+    const Rgb wall =
+        mix(hex(0x0A0C1C), hex(0x1C2038), static_cast<float>((h >> 16) % 100) / 100.0f);
     c.fill_rect(x, top, x + w - 2, kWater, wall);
     c.fill_rect(x, top, x + w - 2, top + 2, hex(0x3A4266));
     for (int wy = top + 8; wy < kWater - 8; wy += 10) {
