@@ -34,7 +34,7 @@ float lattice(int x, int y, uint32_t seed) {
 
 float value_noise(float x, float y, uint32_t seed) {
   const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-  const float fx = smooth(x - xi), fy = smooth(y - yi);
+  const float fx = smooth(x - static_cast<float>(xi)), fy = smooth(y - static_cast<float>(yi));
   const float a = lattice(xi, yi, seed), b = lattice(xi + 1, yi, seed);
   const float c = lattice(xi, yi + 1, seed), d = lattice(xi + 1, yi + 1, seed);
   return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
@@ -111,7 +111,8 @@ void Canvas::fill_rect(int x0, int y0, int x1, int y1, Rgb c, float alpha) {
 
 void Canvas::vertical_gradient(int y0, int y1, const Ramp& ramp) {
   for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y) {
-    const Rgb c = ramp.at(static_cast<float>(y - y0) / std::max(1, y1 - y0 - 1));
+    const Rgb c =
+        ramp.at(static_cast<float>(y - y0) / static_cast<float>(std::max(1, y1 - y0 - 1)));
     for (int x = 0; x < kWidth; ++x) at(x, y) = c;
   }
 }
@@ -139,7 +140,8 @@ void Canvas::fill_polygon(const std::vector<Point>& points, Rgb c, float alpha) 
       for (size_t i = 0; i + 1 < xs.size(); i += 2) {
         const float l = std::max(0.0f, xs[i]), r = std::min(static_cast<float>(kWidth), xs[i + 1]);
         for (int x = static_cast<int>(l); x < static_cast<int>(std::ceil(r)) && x < kWidth; ++x) {
-          const float cover = std::min(r, x + 1.0f) - std::max(l, static_cast<float>(x));
+          const float cover =
+              std::min(r, static_cast<float>(x) + 1.0f) - std::max(l, static_cast<float>(x));
           if (cover > 0) coverage[x] += cover / kSub;
         }
       }
@@ -153,7 +155,8 @@ void Canvas::fill_polygon(const std::vector<Point>& points, Rgb c, float alpha) 
 void Canvas::fill_circle(float cx, float cy, float r, Rgb c, float alpha) {
   for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y) {
     for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x) {
-      const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+      const float d =
+          std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
       plot(x, y, c, alpha * clamp01(r - d + 0.5f));
     }
   }
@@ -164,7 +167,7 @@ void Canvas::glow(float cx, float cy, float r, Rgb c, float strength) {
        y < std::min(kHeight, static_cast<int>(cy + r)); ++y) {
     for (int x = std::max(0, static_cast<int>(cx - r));
          x < std::min(kWidth, static_cast<int>(cx + r)); ++x) {
-      const float d = std::hypot(x - cx, y - cy) / r;
+      const float d = std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy) / r;
       if (d >= 1) continue;
       const float k = (1 - d) * (1 - d) * strength;
       Rgb& p = at(x, y);
@@ -176,7 +179,7 @@ void Canvas::glow(float cx, float cy, float r, Rgb c, float strength) {
 void Canvas::line(float x0, float y0, float x1, float y1, Rgb c, float alpha) {
   const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
   for (int i = 0; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / steps;
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
     plot(static_cast<int>(x0 + (x1 - x0) * t), static_cast<int>(y0 + (y1 - y0) * t), c, alpha);
   }
 }
@@ -227,9 +230,13 @@ void Canvas::title_lettering(const std::string& s, int cx, int top, int scale, c
   const int left = cx - width / 2;
   std::vector<float> mask(static_cast<size_t>(kWidth) * kHeight, 0.0f);
   auto inside = [&](float px, float py) {
-    const int gx = static_cast<int>(std::floor((px - left) / scale));
-    const int gy = static_cast<int>(std::floor((py - top) / scale)) + ink_top;
-    if (px < left || gx < 0 || gx >= static_cast<int>(s.size()) * font.width) return false;
+    const int gx =
+        static_cast<int>(std::floor((px - static_cast<float>(left)) / static_cast<float>(scale)));
+    const int gy =
+        static_cast<int>(std::floor((py - static_cast<float>(top)) / static_cast<float>(scale))) +
+        ink_top;
+    if (px < static_cast<float>(left) || gx < 0 || gx >= static_cast<int>(s.size()) * font.width)
+      return false;
     return font.pixel(s[static_cast<size_t>(gx / font.width)], gx % font.width, gy);
   };
   // Letters with softened corners: each pixel's cover over a 4x4 grid, then a small blur.
@@ -237,7 +244,9 @@ void Canvas::title_lettering(const std::string& s, int cx, int top, int scale, c
     for (int x = std::max(0, left - 8); x < std::min(kWidth, left + width + 8); ++x) {
       float cover = 0;
       for (int sy = 0; sy < 4; ++sy) {
-        for (int sx = 0; sx < 4; ++sx) cover += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
+        for (int sx = 0; sx < 4; ++sx)
+          cover += inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4,
+                          static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4);
       }
       mask[static_cast<size_t>(y) * kWidth + x] = cover / 16;
     }
@@ -260,7 +269,7 @@ void Canvas::title_lettering(const std::string& s, int cx, int top, int scale, c
       plot(x, y, outline, ring);
       const float ink = m(x, y);
       if (ink <= 0) continue;
-      const float t = static_cast<float>(y - top) / height;
+      const float t = static_cast<float>(y - top) / static_cast<float>(height);
       Rgb c = face.at(t);
       const float light = m(x - thick, y - thick), dark = m(x + thick, y + thick);
       if (light < 0.5f)

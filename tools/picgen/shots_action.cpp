@@ -257,14 +257,14 @@ void draw_shot_3(Canvas& c) {
         for (int py = 0; py < kTile; ++py) {
           for (int px = 0; px < kTile; ++px) {
             const float n = fbm(fl(x + px) * 0.15f, fl(y + py) * 0.15f, 3, 3);
-            Rgb col = t == '=' ? mix(hex(0xA0642A), hex(0x6A3A18), n)
-                               : mix(hex(0x8A5A2A), hex(0x5A3416), n);
+            Rgb ground = t == '=' ? mix(hex(0xA0642A), hex(0x6A3A18), n)
+                                  : mix(hex(0x8A5A2A), hex(0x5A3416), n);
             if (t == '=' && (py % 16 == 15 || (px + (py / 16) * 16) % 32 == 31))
-              col = hex(0x3A2010);
+              ground = hex(0x3A2010);
             if (top && py < 8 + static_cast<int>(3 * std::sin(fl(x + px) * 0.4f))) {
-              col = mix(hex(0x58D040), hex(0x2A9A2A), fl(py) / 10);
+              ground = mix(hex(0x58D040), hex(0x2A9A2A), fl(py) / 10);
             }
-            c.at(x + px, y + py) = col;
+            c.at(x + px, y + py) = ground;
           }
         }
       } else if (t == 'B') {
@@ -365,7 +365,8 @@ void draw_shot_4(Canvas& c) {
       if (surface == 1 || surface == 0) {
         const float a = surface == 1 ? hz : hx;
         const float row = std::floor((hy + 1) * 4);
-        const float brick = std::fmod(a * 2 + (static_cast<int>(row) % 2) * 0.5f + 100, 1.0f);
+        const float brick =
+            std::fmod(a * 2 + static_cast<float>(static_cast<int>(row) % 2) * 0.5f + 100, 1.0f);
         const float mortar =
             std::min(std::fmod((hy + 1) * 4, 1.0f), std::min(brick, 1 - brick) * 2);
         const float n = fbm(a * 6, hy * 6, 4, 71);

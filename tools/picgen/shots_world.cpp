@@ -234,24 +234,48 @@ void draw_shot_7(Canvas& c) {
     c.fill_rect(static_cast<int>(x - s), static_cast<int>(y - s * 0.7f), static_cast<int>(x + s),
                 static_cast<int>(y - s * 0.45f), hex(0xF0F0F0));
   }
+  // A powerboat from behind: spray at the stern, a V-shaped transom, the deck,
+  // the windscreen and the driver, the outboard between the wake's arms.
   auto boat = [&](float cx, float by, float w, Rgb hull) {
-    c.fill_polygon({{cx - w * 0.5f, by - w * 0.18f},
-                    {cx + w * 0.5f, by - w * 0.18f},
-                    {cx + w * 0.42f, by},
-                    {cx - w * 0.42f, by}},
-                   hull * 0.7f);
-    c.fill_polygon({{cx - w * 0.5f, by - w * 0.18f},
-                    {cx + w * 0.5f, by - w * 0.18f},
-                    {cx + w * 0.3f, by - w * 0.3f},
-                    {cx - w * 0.3f, by - w * 0.3f}},
-                   hex(0xF4F4F4));
-    c.fill_polygon({{cx - w * 0.2f, by - w * 0.3f},
-                    {cx + w * 0.2f, by - w * 0.3f},
-                    {cx + w * 0.14f, by - w * 0.44f},
-                    {cx - w * 0.14f, by - w * 0.44f}},
-                   hex(0x20303A));
-    c.fill_rect(static_cast<int>(cx - w * 0.5f), static_cast<int>(by - w * 0.12f),
-                static_cast<int>(cx + w * 0.5f), static_cast<int>(by - w * 0.08f), hull);
+    c.glow(cx, by, w * 0.45f, hex(0xFFFFFF), 0.5f);
+    c.fill_polygon({{cx - w * 0.5f, by - w * 0.22f},
+                    {cx + w * 0.5f, by - w * 0.22f},
+                    {cx + w * 0.36f, by - w * 0.04f},
+                    {cx, by + w * 0.03f},
+                    {cx - w * 0.36f, by - w * 0.04f}},
+                   hull);
+    c.fill_polygon({{cx - w * 0.36f, by - w * 0.04f},
+                    {cx, by + w * 0.03f},
+                    {cx + w * 0.36f, by - w * 0.04f},
+                    {cx + w * 0.3f, by - w * 0.08f},
+                    {cx - w * 0.3f, by - w * 0.08f}},
+                   hull * 0.55f);
+    c.fill_rect(static_cast<int>(cx - w * 0.5f), static_cast<int>(by - w * 0.16f),
+                static_cast<int>(cx + w * 0.5f), static_cast<int>(by - w * 0.13f), hex(0xF4F4F4));
+    c.fill_polygon({{cx - w * 0.5f, by - w * 0.22f},
+                    {cx + w * 0.5f, by - w * 0.22f},
+                    {cx + w * 0.4f, by - w * 0.27f},
+                    {cx - w * 0.4f, by - w * 0.27f}},
+                   hex(0xE8E8EC));
+    c.fill_polygon({{cx - w * 0.26f, by - w * 0.27f},
+                    {cx + w * 0.26f, by - w * 0.27f},
+                    {cx + w * 0.2f, by - w * 0.4f},
+                    {cx - w * 0.2f, by - w * 0.4f}},
+                   hex(0x6AA0C8), 0.75f);
+    c.fill_circle(cx - w * 0.06f, by - w * 0.36f, w * 0.05f, hex(0xF0C020));
+    c.fill_rect(static_cast<int>(cx - w * 0.11f), static_cast<int>(by - w * 0.33f),
+                static_cast<int>(cx - w * 0.01f), static_cast<int>(by - w * 0.27f), hex(0x2A2A3A));
+    c.fill_rect(static_cast<int>(cx - w * 0.06f), static_cast<int>(by - w * 0.1f),
+                static_cast<int>(cx + w * 0.06f), static_cast<int>(by + w * 0.06f), hex(0x1A1A22));
+    c.fill_rect(static_cast<int>(cx - w * 0.08f), static_cast<int>(by - w * 0.16f),
+                static_cast<int>(cx + w * 0.08f), static_cast<int>(by - w * 0.08f), hex(0x30303A));
+    for (int i = 0; i < 40; ++i) {  // spray thrown up by the propeller
+      const uint32_t h = hash32(4400u + static_cast<uint32_t>(i) + static_cast<uint32_t>(cx));
+      const float a = fl(static_cast<int>(h % 314)) / 100.0f;
+      const float r = w * (0.05f + fl(static_cast<int>((h >> 9) % 100)) / 100.0f * 0.25f);
+      c.fill_circle(cx + std::cos(a) * r * 1.6f, by + w * 0.04f - std::sin(a) * r * 0.6f,
+                    w * 0.012f + 1, hex(0xFFFFFF), 0.7f);
+    }
   };
   boat(250, 232, 60, hex(0x2A6AE0));
   boat(320, 330, 220, hex(0xE02A2A));
@@ -331,7 +355,7 @@ void draw_shot_8(Canvas& c) {
   panel(20, 20, 150, 200, "STATS");
   for (int i = 0; i < 7; ++i) {
     gem(30, 44 + i * 22, i);
-    c.fill_rect(60, 48 + i * 22, 60 + 10 * (3 + (i * 5) % 7), 60 + i * 22,
+    c.fill_rect(60, 48 + i * 22, 60 + 10 * (2 + (i * 5) % 7), 60 + i * 22,
                 kGems[static_cast<size_t>(i)], 0.8f);
   }
   c.text(440, 420, "SPACE: DROP", hex(0x9090C0), 1);

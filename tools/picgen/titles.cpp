@@ -1,10 +1,15 @@
 // The two title pictures and the closing picture.
+#include <algorithm>
 #include <cmath>
 
 #include "scenes.h"
 
 namespace zeb4::picgen {
 namespace {
+
+float fl(int v) {
+  return static_cast<float>(v);
+}
 
 const Ramp kChrome = {{{0.0f, hex(0xFFFFFF)},
                        {0.35f, hex(0x9FC8FF)},
@@ -38,33 +43,36 @@ void draw_intro_1(Canvas& c) {
   const Ramp sun = {{{0.0f, hex(0xFFF27A)}, {0.6f, hex(0xFF9A3C)}, {1.0f, hex(0xFF2F7A)}}};
   c.glow(kSunX, kSunY, 260, hex(0xFF4A6A), 0.35f);
   for (int y = static_cast<int>(kSunY - kSunR); y < kHorizon; ++y) {
-    const float t = (y - (kSunY - kSunR)) / (2 * kSunR);
-    const float gap_zone = (y - kSunY + 10) / 40.0f;
-    if (y > kSunY - 10 && std::fmod(gap_zone * gap_zone * 3.0f, 1.0f) < 0.25f + gap_zone * 0.1f)
-      continue;
-    const float half = std::sqrt(std::max(0.0f, kSunR * kSunR - (y - kSunY) * (y - kSunY)));
+    const float t = (fl(y) - (kSunY - kSunR)) / (2 * kSunR);
+    const int band = (y - 196) / 13;
+    if (y >= 196 && (y - 196) % 13 < 2 + band) continue;
+    const float half = std::sqrt(std::max(0.0f, kSunR * kSunR - (fl(y) - kSunY) * (fl(y) - kSunY)));
     for (int x = static_cast<int>(kSunX - half); x <= static_cast<int>(kSunX + half); ++x) {
-      const float edge = std::min(1.0f, std::min(x - (kSunX - half), kSunX + half - x));
+      const float edge = std::min(1.0f, std::min(fl(x) - (kSunX - half), kSunX + half - fl(x)));
       c.plot(x, y, sun.at(t), edge);
     }
   }
-  ridge(c, 300, 90, 0.006f, 17, kHorizon, {{{0.0f, hex(0x5A1A6A)}, {1.0f, hex(0x2A0A40)}}});
-  ridge(c, 305, 45, 0.012f, 29, kHorizon, {{{0.0f, hex(0x2A0838)}, {1.0f, hex(0x12041E)}}});
+  ridge(c, 300, 52, 0.006f, 17, kHorizon, {{{0.0f, hex(0x5A1A6A)}, {1.0f, hex(0x2A0A40)}}});
+  ridge(c, 305, 26, 0.012f, 29, kHorizon, {{{0.0f, hex(0x2A0838)}, {1.0f, hex(0x12041E)}}});
   // the plain and its grid, fading into a haze at the horizon
   c.vertical_gradient(kHorizon, kHeight, {{{0.0f, hex(0x3A0E4A)}, {1.0f, hex(0x080214)}}});
   for (int y = kHorizon; y < kHeight; ++y) {
-    const float z = 60.0f / static_cast<float>(y - kHorizon + 1);
-    const float haze = std::exp(-z * 0.12f);
+    const float depth = fl(y - kHorizon + 1);
+    const float z = 60.0f / depth;
+    // How far the grid moves per pixel: lines closer together than a few
+    // pixels fade out instead of breaking into a moire near the horizon.
+    const float per_row = 0.8f * 60.0f / (depth * depth), per_column = 4 * z / 60.0f;
+    const float fade_z = std::clamp((0.16f - per_row) / 0.08f, 0.0f, 1.0f);
+    const float fade_x = std::clamp((0.16f - per_column) / 0.08f, 0.0f, 1.0f);
+    const float haze = std::exp(-z * 0.08f);
     for (int x = 0; x < kWidth; ++x) {
-      const float wx = (x - 320.0f) * z / 60.0f;
-      const float gx = std::abs(wx * 4 - std::round(wx * 4));
-      const float gz = std::abs(z * 0.8f - std::round(z * 0.8f));
-      const float width_x = 0.06f * z, width_z = 0.04f * z * z * 0.2f + 0.02f;
-      float line =
-          std::max(gx < width_x ? 1 - gx / width_x : 0.0f, gz < width_z ? 1 - gz / width_z : 0.0f);
-      line *= haze;
-      if (line > 0)
-        c.plot(x, y, mix(hex(0x40F0FF), hex(0xFF60E0), z / 30.0f), std::min(1.0f, line * 1.4f));
+      const float wx = (fl(x) - 320.0f) * z / 60.0f;
+      const float gx = std::abs(wx * 4 - std::round(wx * 4)) / std::max(per_column, 0.02f);
+      const float gz = std::abs(z * 0.8f - std::round(z * 0.8f)) / std::max(per_row, 0.02f);
+      const float line = std::max(std::clamp(1.2f - gx, 0.0f, 1.0f) * fade_x,
+                                  std::clamp(1.2f - gz, 0.0f, 1.0f) * fade_z) *
+                         haze;
+      if (line > 0) c.plot(x, y, mix(hex(0x40F0FF), hex(0xFF60E0), z / 30.0f), line);
     }
   }
   c.glow(320, kHorizon, 330, hex(0xFF60A0), 0.25f);
@@ -79,8 +87,8 @@ void draw_intro_2(Canvas& c) {
   // nebula: two noise layers in violet and teal
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const float n1 = fbm(x * 0.006f, y * 0.006f, 6, 3);
-      const float n2 = fbm(x * 0.01f + 9, y * 0.01f, 5, 8);
+      const float n1 = fbm(fl(x) * 0.006f, fl(y) * 0.006f, 6, 3);
+      const float n2 = fbm(fl(x) * 0.01f + 9, fl(y) * 0.01f, 5, 8);
       const float a = std::max(0.0f, n1 - 0.45f) * 2.2f, b = std::max(0.0f, n2 - 0.5f) * 2.0f;
       c.plot(x, y, hex(0x8A2ABA), a * 0.8f);
       c.plot(x, y, hex(0x1AA0B0), b * 0.5f);
@@ -97,12 +105,12 @@ void draw_intro_2(Canvas& c) {
                        {1.0f, hex(0xE0B080)}}};
   for (int y = static_cast<int>(kPy - kPr); y <= static_cast<int>(kPy + kPr); ++y) {
     for (int x = static_cast<int>(kPx - kPr); x <= static_cast<int>(kPx + kPr); ++x) {
-      const float dx = (x - kPx) / kPr, dy = (y - kPy) / kPr;
+      const float dx = (fl(x) - kPx) / kPr, dy = (fl(y) - kPy) / kPr;
       const float d2 = dx * dx + dy * dy;
       if (d2 > 1) continue;
       const float dz = std::sqrt(1 - d2);
       const float light = std::max(0.0f, -0.6f * dx - 0.5f * dy + 0.62f * dz);
-      const float lat = dy + 0.08f * fbm(x * 0.02f, y * 0.08f, 4, 12);
+      const float lat = dy + 0.08f * fbm(fl(x) * 0.02f, fl(y) * 0.08f, 4, 12);
       Rgb col = bands.at(std::fmod(lat * 2.5f + 5.0f, 1.0f));
       col = col * (0.08f + 0.95f * light);
       col = mix(col, hex(0x6A9AFF), std::pow(1 - dz, 3.0f) * 0.6f);
@@ -112,13 +120,16 @@ void draw_intro_2(Canvas& c) {
   // the ring: an ellipse band, its far half hidden behind the planet
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const float rx = (x - kPx) / (kPr * 2.1f), ry = (y - kPy) / (kPr * 0.42f);
+      const float rx = (fl(x) - kPx) / (kPr * 2.1f), ry = (fl(y) - kPy) / (kPr * 0.42f);
       const float r = std::sqrt(rx * rx + ry * ry);
       if (r < 0.62f || r > 1.0f) continue;
-      const bool behind = y < kPy && (x - kPx) * (x - kPx) + (y - kPy) * (y - kPy) < kPr * kPr;
+      const bool behind =
+          fl(y) < kPy && (fl(x) - kPx) * (fl(x) - kPx) + (fl(y) - kPy) * (fl(y) - kPy) < kPr * kPr;
       if (behind) continue;
       const float band = 0.5f + 0.5f * std::sin(r * 90.0f);
-      const bool shadowed = y > kPy && std::abs(x - kPx + 30) < kPr * 0.8f && r < 0.8f;
+      const bool on_planet =
+          (fl(x) - kPx) * (fl(x) - kPx) + (fl(y) - kPy) * (fl(y) - kPy) < kPr * kPr;
+      const bool shadowed = !on_planet && fl(y) > kPy && fl(x) > kPx && fl(x) < kPx + kPr * 1.1f;
       Rgb col = mix(hex(0xC8B090), hex(0xFFF0D0), band);
       if (shadowed) col = col * 0.35f;
       c.plot(x, y, col, 0.75f * std::min(1.0f, std::min(r - 0.62f, 1.0f - r) * 40));
@@ -131,14 +142,21 @@ void draw_intro_2(Canvas& c) {
     const uint32_t h = hash32(900u + static_cast<uint32_t>(i));
     const float x = static_cast<float>(h % 640), y = 440.0f + static_cast<float>((h >> 12) % 40);
     const float r = 6.0f + static_cast<float>((h >> 20) % 18);
-    c.fill_polygon(
-        {{x - r, y}, {x + r, y}, {x + r * 0.8f, y + r * 0.25f}, {x - r * 0.8f, y + r * 0.25f}},
-        hex(0x0A0A14), 0.6f);
-    c.line(x - r, y, x + r, y, hex(0xB0B0C0), 0.5f);
+    for (int py = static_cast<int>(y - r * 0.35f); py <= static_cast<int>(y + r * 0.35f); ++py) {
+      for (int px = static_cast<int>(x - r); px <= static_cast<int>(x + r); ++px) {
+        const float u = (fl(px) - x) / r, v = (fl(py) - y) / (r * 0.3f);
+        const float d = u * u + v * v;
+        if (d > 1) continue;
+        const float rim = std::clamp((d - 0.6f) * 2.5f, 0.0f, 1.0f);
+        const Rgb bowl = v < 0 ? hex(0x18181F) : hex(0x3A3A48);
+        c.plot(px, py, mix(bowl, v > 0 ? hex(0xA8A8B8) : hex(0x101018), rim), 0.85f);
+      }
+    }
   }
   c.title_lettering("ZEB-4", 220, 30, 5, kGold, hex(0x200A00));
-  c.text(60, 232, "GAMES  REVIEWS  PREVIEWS", hex(0xFFE0A0), 2);
-  c.text(60, 256, "STRATEGY  SHOTS  CONSOLES", hex(0xA0E0FF), 2);
+  c.text(34, 150, "REVIEWS  PREVIEWS", hex(0xFFE0A0), 2);
+  c.text(34, 174, "STRATEGY  SHOTS", hex(0xA0E0FF), 2);
+  c.text(34, 198, "CONSOLES  AND MORE", hex(0xFFE0A0), 2);
 }
 
 // Night over a harbour town: skyline, lit windows, the moon and its reflection.
@@ -180,11 +198,11 @@ void draw_closing(Canvas& c) {
   for (int y = kWater; y < kHeight; ++y) {
     const float depth = static_cast<float>(y - kWater) / (kHeight - kWater);
     for (int px = 0; px < kWidth; ++px) {
-      const float ripple = fbm(px * 0.03f, y * 0.35f, 3, 9) - 0.5f;
+      const float ripple = fbm(fl(px) * 0.03f, fl(y) * 0.35f, 3, 9) - 0.5f;
       const int sy = kWater - (y - kWater) - static_cast<int>(ripple * 24 * (0.3f + depth));
       Rgb col = c.get(px + static_cast<int>(ripple * 10), sy) * (0.55f - depth * 0.25f);
       col = mix(col, hex(0x081020), depth * 0.5f);
-      const float path = std::exp(-std::pow((px - 150.0f) / (30 + 60 * depth), 2.0f));
+      const float path = std::exp(-std::pow((fl(px) - 150.0f) / (30 + 60 * depth), 2.0f));
       if (ripple > 0.05f) col = mix(col, hex(0xF0EED8), path * 0.8f);
       c.at(px, y) = col;
     }
