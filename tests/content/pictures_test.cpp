@@ -52,7 +52,7 @@ TEST(Pictures, AreIndexedScenesOfManyColoursEachItsOwn) {
   const std::vector<std::string> names = {"intro-1", "intro-2", "closing", "shot-1",
                                           "shot-2",  "shot-3",  "shot-4",  "shot-5",
                                           "shot-6",  "shot-7",  "shot-8"};
-  std::set<std::vector<uint8_t>> seen;
+  std::set<uint64_t> seen;  // FNV-1a hashes of the pixels
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     const IndexedPicture p = read_png(generated(name + ".png"));
@@ -66,7 +66,9 @@ TEST(Pictures, AreIndexedScenesOfManyColoursEachItsOwn) {
     std::vector<size_t> count(256, 0);
     for (uint8_t v : p.pixels) ++count[v];
     EXPECT_LT(*std::max_element(count.begin(), count.end()), p.pixels.size() / 4);
-    EXPECT_TRUE(seen.insert(p.pixels).second) << "the same picture twice";
+    uint64_t hash = 14695981039346656037u;
+    for (uint8_t v : p.pixels) hash = (hash ^ v) * 1099511628211u;
+    EXPECT_TRUE(seen.insert(hash).second) << "the same picture twice";
   }
 }
 
