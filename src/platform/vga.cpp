@@ -13,6 +13,7 @@ namespace zeb4::platform {
 namespace {
 
 constexpr uint32_t kTextMemoryCells = kTextMemoryBytes / 2;
+constexpr uint8_t kAttributeBlink = 0x80;
 // Reads of 3DAh this close together are one polling loop.
 constexpr Nanos kStatusPollGap = 20 * kNanosPerMicro;
 
@@ -129,10 +130,9 @@ TextDisplay Vga::text_display(std::optional<uint16_t> pointer_cell) {
   d.max_scan_line = s.crtc.max_scan_line();
   d.offset = s.crtc.offset();
   d.blink_visible = (text_frame / kBlinkFrames) % 2 == 0;
-  d.cursor_on =
-      !(s.crtc.cursor_start() & kCursorDisabled) && (text_frame / kCursorBlinkFrames) % 2 == 0;
+  d.cursor_on = s.crtc.cursor_enabled() && (text_frame / kCursorBlinkFrames) % 2 == 0;
   d.cursor_address = s.crtc.cursor_address();
-  d.cursor_start = uint8_t(s.crtc.cursor_start() & 0x1f);
+  d.cursor_start = s.crtc.cursor_start_line();
   d.cursor_end = s.crtc.cursor_end();
   d.pointer_cell = pointer_cell;
   return d;
@@ -165,9 +165,8 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
     const TextDisplay d = text_display(pointer_cell);
     h = mix(h, s.crtc.version());
     h = mix(h, s.character_generator.version());
-    h = mix(h, pointer_cell ? *pointer_cell : 0x10000u);
-    if (d.cursor_start <= d.cursor_end && !(s.crtc.cursor_start() & kCursorDisabled))
-      h = mix(h, d.cursor_on);
+    h = mix(h, pointer_cell ? *pointer_cell : 0x10000u);  // no pointer: no cell number
+    if (d.cursor_start <= d.cursor_end && s.crtc.cursor_enabled()) h = mix(h, d.cursor_on);
     // The cells either window shows, and whether any of them blinks.
     const int cell_height = d.max_scan_line + 1;
     const int cells_per_row = d.offset * 2;
@@ -188,7 +187,8 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
     };
     add_cells(d.start_address, split, d.preset_row_scan);
     add_cells(0, kTextFrameHeight - split, 0);
-    if ((attributes & 0x80) && (d.mode_control & kModeControlBlink)) h = mix(h, d.blink_visible);
+    if ((attributes & kAttributeBlink) && (d.mode_control & kModeControlBlink))
+      h = mix(h, d.blink_visible);
   }
   if (h != s.last_fingerprint) {
     s.last_fingerprint = h;
@@ -211,7 +211,7 @@ void Vga::fill_snapshot(Snapshot& snapshot) const {
   snapshot.cursor.end = s.crtc.cursor_end();
   snapshot.cursor.row = s.cursor_row;
   snapshot.cursor.column = s.cursor_column;
-  snapshot.cursor.visible = !(s.crtc.cursor_start() & kCursorDisabled);
+  snapshot.cursor.visible = s.crtc.cursor_enabled();
   snapshot.vbe_window.position = s.vbe.position();
   snapshot.vbe_window.granularity_kb = s.vbe.granularity_kb();
 }

@@ -13,7 +13,7 @@ constexpr int kGlyphStride = 32;            // bytes per glyph slot in plane 2
 constexpr uint8_t kDacIndexMask = 0x3f;     // palette registers are six bits
 constexpr uint8_t kLineGraphicsFirst = 0xc0, kLineGraphicsLast = 0xdf;
 constexpr uint8_t kBlinkBit = 0x80;
-constexpr uint8_t kCursorRowMask = 0x1f;
+constexpr uint8_t kScanLineMask = 0x1f;
 
 // Frames show at 4:3: a 720x400 pixel is 1.35 times as tall as wide.
 constexpr double kDisplayAspect = 4.0 / 3.0;
@@ -133,7 +133,7 @@ void render_text(const TextDisplay& d, Frame& out) {
     return colours_of(c, a);
   };
 
-  const int cell_height = (d.max_scan_line & kCursorRowMask) + 1;
+  const int cell_height = (d.max_scan_line & kScanLineMask) + 1;
   const uint32_t cells_per_row = uint32_t(d.offset) * 2;
   int pointer_row = -1, pointer_column = -1;
   if (d.pointer_cell) {
@@ -157,7 +157,7 @@ void render_text(const TextDisplay& d, Frame& out) {
       draw_cell_line<false>(row_px + pointer_column * kCellDots, colours, colours.glyph[scan]);
     }
     // The hardware cursor takes the foreground colour of the cell it is on.
-    if (d.cursor_on && scan >= (d.cursor_start & kCursorRowMask) && scan <= cursor_last) {
+    if (d.cursor_on && scan >= (d.cursor_start & kScanLineMask) && scan <= cursor_last) {
       const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
       if (column < uint32_t(kTextColumnsShown)) {
         uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
