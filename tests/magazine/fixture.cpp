@@ -197,6 +197,16 @@ std::optional<int> TestPc::run_until_exit(const std::function<void()>& f) {
   return std::nullopt;
 }
 
+Walk::Walk(TestPc& run, Nanos until) : r(run) {
+  r.host.every(ms(5), until, ms(5), [this](platform::Machine& pc) {
+    if (next >= steps.size() || pc.now() < busy_until || !steps[next].ready()) return;
+    if (steps[next].check) steps[next].check();
+    if (steps[next].key != 0) r.host.tap(pc.now() + ms(1), steps[next].key);
+    busy_until = pc.now() + ms(100);
+    ++next;
+  });
+}
+
 uint8_t text_char(platform::Machine& pc, int row, int column) {
   return *pc.linear(0xb8000 + uint32_t(row * 160 + column * 2));
 }
