@@ -57,6 +57,8 @@ struct Channel {
   uint8_t sample_offset_setting = 0;
   std::array<uint16_t, 3> arpeggio_steps{};
   uint16_t arpeggio_index = 0;
+
+  friend bool operator==(const Channel&, const Channel&) = default;
 };
 
 struct PlayerState {
@@ -68,6 +70,8 @@ struct PlayerState {
   uint8_t break_row = 0;
   uint16_t samples_per_tick = 320;
   uint32_t row_offset = 0;  // the row pointer, as a byte offset into the pattern block
+
+  friend bool operator==(const PlayerState&, const PlayerState&) = default;
 };
 
 // Built from the mix rate by every reset player.
