@@ -163,6 +163,11 @@ int render(const Options& o) {
   config.dos_directory = input.has_parent_path() ? input.parent_path() : fs::path(".");
   config.sound_card_present = false;
   platform::Machine pc(config);
+  // As the magazine's start-up does: the program's block shrinks to what it
+  // occupies, so that the loader can have the rest of conventional memory.
+  const platform::FarPtr top = pc.stack_top();
+  pc.dos_resize(pc.psp_segment(),
+                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
   music::Music song;
   music::module_file_offset(song) = offset;
   music::load_module(pc, song, input.filename().string().c_str());
