@@ -1,10 +1,11 @@
 // The article reader: scrolling by keys and mouse, the status line and its
 // marker, auto-scroll, leaving.
+#include "browser/article.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "browser/article.h"
 #include "fixture.h"
 
 namespace zeb4::test {
@@ -104,8 +105,8 @@ TEST(Article, MarkerColumnRunsFromTwoToSeventyTwo) {
     uint8_t scan;
     uint16_t column;
   };
-  for (Case c : {Case{0, 2, 2}, Case{0, 15, 3}, Case{25, 0, 37}, Case{49, 15, 72},
-                 Case{50, 0, 72}}) {
+  for (Case c :
+       {Case{0, 2, 2}, Case{0, 15, 3}, Case{25, 0, 37}, Case{49, 15, 72}, Case{50, 0, 72}}) {
     r.top_article_row = c.top;
     r.row_scan = c.scan;
     EXPECT_EQ(browser::marker_column(r), c.column) << c.top << "/" << int(c.scan);

@@ -20,7 +20,9 @@
 namespace zeb4::test {
 
 using platform::Nanos;
-constexpr Nanos ms(double v) { return Nanos(v * double(platform::kNanosPerMilli)); }
+constexpr Nanos ms(double v) {
+  return Nanos(v * double(platform::kNanosPerMilli));
+}
 
 // Scan codes the tests press.
 inline constexpr uint8_t kEsc = 0x01, kEnter = 0x1c, kSpace = 0x39, kF1 = 0x3b;
@@ -75,7 +77,7 @@ std::filesystem::path empty_directory();
 
 struct TestPc {
   explicit TestPc(std::string command_tail = " nosb", std::filesystem::path dir = {},
-               uint16_t granularity_kb = 64);
+                  uint16_t granularity_kb = 64);
   // Starts the magazine's records as start-up would, with the mode 3 palette
   // captured as the saved text palette.
   void start();

@@ -1,7 +1,8 @@
 // The menu tree: sections, remembered selections, what the items open.
+#include "browser/menu_tree.h"
+
 #include <gtest/gtest.h>
 
-#include "browser/menu_tree.h"
 #include "fixture.h"
 
 namespace zeb4::test {
@@ -12,8 +13,7 @@ TEST(MenuTree, TheTableHoldsTheEightMenus) {
   EXPECT_EQ(menus[0].screen, control::kMainMenuScreen);
   EXPECT_EQ(menus[3].item_count, 11);
   EXPECT_EQ(menus[3].items_per_column, 6);
-  EXPECT_EQ(control::kCatalogue[menus[3].first_item + 2].offset, 1'001'928u)
-      << "item 3 of Reviews";
+  EXPECT_EQ(control::kCatalogue[menus[3].first_item + 2].offset, 1'001'928u) << "item 3 of Reviews";
   EXPECT_EQ(control::kCatalogue[menus[6].first_item].offset, 749'928u) << "Consoles item 1";
   EXPECT_EQ(menus[5].items_per_column, 20) << "Strategy has one column";
   EXPECT_EQ(menus[7].opens, browser::Opens::kPictures);

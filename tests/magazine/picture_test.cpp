@@ -1,11 +1,12 @@
 // The picture viewer: VBE windows, the picture's own palette, the key wait.
+#include "screen/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "fixture.h"
 #include "platform/vga_render.h"
-#include "screen/picture.h"
 
 namespace zeb4::test {
 namespace {
@@ -15,8 +16,8 @@ TEST(Picture, WindowPositionsFollowTheGranularity) {
     uint16_t granularity;
     uint16_t positions[5];
   };
-  for (const Case& c : {Case{64, {0, 1, 2, 3, 4}}, Case{4, {0, 16, 32, 48, 64}},
-                        Case{1, {0, 64, 128, 192, 256}}}) {
+  for (const Case& c :
+       {Case{64, {0, 1, 2, 3, 4}}, Case{4, {0, 16, 32, 48, 64}}, Case{1, {0, 64, 128, 192, 256}}}) {
     for (uint16_t w = 0; w < 5; ++w) {
       EXPECT_EQ(screen::window_position(c.granularity, w), c.positions[w]) << c.granularity;
     }

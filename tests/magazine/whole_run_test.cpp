@@ -6,8 +6,8 @@
 #include <string>
 
 #include "browser/menu_tree.h"
-#include "control/options.h"
 #include "control/main_sequence.h"
+#include "control/options.h"
 #include "fixture.h"
 #include "music/music.h"
 #include "platform/vga_render.h"
@@ -109,8 +109,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
     EXPECT_EQ(song_offset(), control::kSongOffsets[2]);
     EXPECT_EQ(hooked(), sound);
   });
-  w.add(options_up(3, 1), kEsc,
-        [&] { EXPECT_EQ(text_string(*r.pc, 17, 40, 6), "Normal"); });
+  w.add(options_up(3, 1), kEsc, [&] { EXPECT_EQ(text_string(*r.pc, 17, 40, 6), "Normal"); });
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 1), kEsc);
   w.add(w.menu_up(control::kMainMenuScreen, 7), kEsc);
   w.add(w.picture_up(control::kClosingPicture), kSpace, [&] {
@@ -120,8 +119,8 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
     EXPECT_EQ(m.program.state, control::RunState::kClosingRun);
   });
   const auto closing_runs = [&] {
-    return m.reader.article_offset == control::kClosingTextOffset &&
-           m.reader.auto_scroll == 1 && m.reader.top_article_row > 10;
+    return m.reader.article_offset == control::kClosingTextOffset && m.reader.auto_scroll == 1 &&
+           m.reader.top_article_row > 10;
   };
   w.add(closing_runs, 0, [&] { EXPECT_EQ(text_char(*r.pc, 0, 0), ' '); });
 
