@@ -117,8 +117,23 @@ TEST(Article, MarkerColumnRunsFromTwoToSeventyTwo) {
   EXPECT_EQ(browser::marker_column(r), 2);
 }
 
+// The 8 dots of one glyph row of text cell `column` at scan line y.
+std::vector<uint32_t> dots(const platform::Frame& f, int y, int column) {
+  const auto first = f.rgb.begin() + y * f.width + column * 9;
+  return {first, first + 8};
+}
+
+std::vector<uint32_t> glyph_dots(uint8_t character, int row, uint32_t foreground) {
+  const uint8_t bits = TestContent::font_row(true, character, row);
+  std::vector<uint32_t> out;
+  for (int i = 7; i >= 0; --i) out.push_back(bits >> i & 1 ? foreground : 0);
+  return out;
+}
+
 TEST(Article, PageDownOnceMovesExactlyOnePage) {
   Reading a(kRows73, kLength73);
+  platform::Frame frame;
+  a.r.host.at(ms(2900), [&](platform::Machine& pc) { pc.render(frame); });
   a.r.host.tap(kReading, kPgDn);
   a.r.host.tap(ms(3000), kEsc);
   a.read();
@@ -126,6 +141,15 @@ TEST(Article, PageDownOnceMovesExactlyOnePage) {
   EXPECT_EQ(a.reader().row_scan, 2);
   EXPECT_EQ(a.reader().pending_scroll, 0);
   EXPECT_FALSE(a.r.pc->bios_key_peek()) << "the key that left is taken";
+  // On screen: article row 23 from its scan line 2 at the top, the status
+  // row whole below line 384 (light grey and blue at 63/64, Small font).
+  ASSERT_EQ(frame.height, 400);
+  const uint32_t grey = 0xa6a6a6, blue = 0x0000a6;
+  EXPECT_EQ(dots(frame, 0, 0), glyph_dots('2', 2, grey));
+  EXPECT_EQ(dots(frame, 13, 1), glyph_dots('3', 15, grey));
+  EXPECT_EQ(dots(frame, 14, 0), glyph_dots('2', 0, grey)) << "row 24 follows";
+  EXPECT_EQ(dots(frame, 383, 0), glyph_dots('4', 1, grey));
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(dots(frame, 384 + k, 0), glyph_dots(0xfa, k, blue));
   EXPECT_EQ(a.reader().auto_scroll, 0);
 }
 

@@ -77,6 +77,19 @@ TEST(MainSequence, RunMagazineReturnsTheExitStatus) {
   std::filesystem::remove_all(config.dos_directory);
 }
 
+TEST(MainSequence, NoCardEndsWithStatusOneBeforeAnythingIsShown) {
+  ScriptHost host;
+  platform::MachineConfig config;
+  config.dos_directory = container_directory();
+  config.sound_card_present = false;
+  platform::Machine pc(config, &host);
+  control::Magazine m(pc);
+  EXPECT_EQ(control::run(m), 1);
+  EXPECT_NE(host.console.find("nosb"), std::string::npos) << host.console;
+  EXPECT_EQ(pc.snapshot().mode, 3);
+  EXPECT_EQ(m.fades.saved_text_palette, screen::Palette{}) << "the first run never began";
+}
+
 TEST(MainSequence, ModuleLoadFailureEndsWithStatusOneInNormalTextMode) {
   // A container whose first song is no module at all.
   const auto dir = empty_directory();
