@@ -224,6 +224,19 @@ TEST(Article, LeftButtonLeavesButNotTogetherWithTheRight) {
   EXPECT_LT(a.returned_at, ms(2600));
 }
 
+TEST(Article, ReadingManyArticlesRunsOutOfNoFileHandles) {
+  // DOS keeps 15 handles for the program; each article must give its own back.
+  Reading a(kRows73, kLength73);
+  Walk w(a.r);
+  constexpr int kArticles = 20;
+  for (int i = 0; i < kArticles; ++i) w.add(w.article_up(kRows73), kEsc);
+  const auto status = a.r.run_until_exit([&] {
+    for (int i = 0; i < kArticles; ++i) browser::show_article(*a.r.m);
+  });
+  EXPECT_EQ(status, std::nullopt) << a.r.host.console;
+  EXPECT_EQ(w.next, w.steps.size());
+}
+
 TEST(Article, AutoScrollGoesOnUnderArrowKeysAndLeavesAtTheEnd) {
   const control::CatalogueRow closing = control::item("closing");
   Reading a(closing.offset, closing.length, 1);
