@@ -131,6 +131,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
     ADD_FAILURE() << "host stop " << stop.status << " at " << r.pc->now() / ms(1) << " ms";
   }
   EXPECT_EQ(status, 0);
+  RecordProperty("machine_ms", std::to_string(r.pc->now() / ms(1)));
   EXPECT_EQ(w.next, w.steps.size()) << "the walk ended at step " << w.next;
   // Only the Options screen's values went through DOS: no failure message.
   EXPECT_EQ(r.host.console.find("rror"), std::string::npos) << r.host.console;
