@@ -20,23 +20,39 @@ std::optional<uint16_t> pointer_cell([[maybe_unused]] Machine& machine) {
 
 }  // namespace
 
-void Machine::video_set_mode(uint8_t mode) { vga().set_mode(mode); }
-void Machine::video_set_cursor_shape(uint8_t start, uint8_t end) { vga().set_cursor_shape(start, end); }
+void Machine::video_set_mode(uint8_t mode) {
+  vga().set_mode(mode);
+}
+void Machine::video_set_cursor_shape(uint8_t start, uint8_t end) {
+  vga().set_cursor_shape(start, end);
+}
 void Machine::video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
   vga().set_cursor_position(page, row, column);
 }
-void Machine::video_write_teletype(uint8_t character) { vga().write_teletype(character); }
+void Machine::video_write_teletype(uint8_t character) {
+  vga().write_teletype(character);
+}
 void Machine::video_load_user_font(const uint8_t* glyphs, uint16_t count, uint16_t first,
                                    uint8_t block, uint8_t bytes_per_glyph) {
   vga().load_user_font(glyphs, count, first, block, bytes_per_glyph);
 }
-void Machine::video_load_rom_8x14(uint8_t block) { vga().load_rom_8x14(block); }
-uint16_t Machine::vbe_mode_info(uint16_t mode, uint8_t* info256) { return vga().vbe_mode_info(mode, info256); }
-uint16_t Machine::vbe_set_mode(uint16_t mode) { return vga().vbe_set_mode(mode); }
+void Machine::video_load_rom_8x14(uint8_t block) {
+  vga().load_rom_8x14(block);
+}
+uint16_t Machine::vbe_mode_info(uint16_t mode, uint8_t* info256) {
+  return vga().vbe_mode_info(mode, info256);
+}
+uint16_t Machine::vbe_set_mode(uint16_t mode) {
+  return vga().vbe_set_mode(mode);
+}
 uint16_t Machine::vbe_set_window(uint8_t window, uint16_t position) {
   return vga().vbe_set_window(window, position);
 }
-void Machine::render(Frame& out) { vga().render(out, pointer_cell(*this)); }
-uint64_t Machine::display_generation() { return vga().display_generation(pointer_cell(*this)); }
+void Machine::render(Frame& out) {
+  vga().render(out, pointer_cell(*this));
+}
+uint64_t Machine::display_generation() {
+  return vga().display_generation(pointer_cell(*this));
+}
 
 }  // namespace zeb4::platform

@@ -13,30 +13,38 @@ namespace zeb4::platform {
 namespace {
 
 constexpr uint32_t kTextMemoryCells = kTextMemoryBytes / 2;
+// Reads of 3DAh this close together are one polling loop.
+constexpr Nanos kStatusPollGap = 20 * kNanosPerMicro;
 
 // A quick 64-bit fingerprint of a byte range: not cryptographic, only good at
-// noticing that something changed.
+// noticing that something changed. Four independent lanes keep the
+// multiplier busy.
 uint64_t hash_bytes(const uint8_t* data, size_t size, uint64_t h) {
   constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
   size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, data + i, 8);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
+  for (; i + 32 <= size; i += 32) {
+    uint64_t words[4];
+    std::memcpy(words, data + i, sizeof words);
+    for (int k = 0; k < 4; ++k) {
+      lanes[k] = (lanes[k] ^ words[k]) * kMultiplier;
+      lanes[k] ^= lanes[k] >> 29;
+    }
   }
-  for (; i < size; ++i) h = (h ^ data[i]) * kMultiplier;
-  return h;
+  for (; i < size; ++i) lanes[0] = (lanes[0] ^ data[i]) * kMultiplier;
+  for (int k = 1; k < 4; ++k) lanes[0] = (lanes[0] ^ lanes[k]) * kMultiplier;
+  return lanes[0] ^ lanes[0] >> 31;
 }
 
-uint64_t mix(uint64_t h, uint64_t value) { return hash_bytes(reinterpret_cast<const uint8_t*>(&value), 8, h); }
+uint64_t mix(uint64_t h, uint64_t value) {
+  return hash_bytes(reinterpret_cast<const uint8_t*>(&value), 8, h);
+}
 
 }  // namespace
 
 Vga::Vga(Machine& machine)
     : machine_(machine), state_(std::make_unique<State>(machine.config().vbe_granularity_kb)) {
-  state_->crtc.reset_mode3();
-  state_->dac.reset_mode3();
+  set_mode(3);  // as the BIOS leaves the adapter after the power-on self test
 }
 
 Vga::~Vga() = default;
@@ -60,16 +68,25 @@ void Vga::attach(IoBus& bus) {
       kPortDacReadIndex, kPortDacData,
       [this](uint16_t port) -> uint8_t {
         switch (port) {
-          case kPortDacReadIndex: return state_->dac.read_state();
-          case kPortDacWriteIndex: return state_->dac.read_write_index();
-          default: return state_->dac.read_data();
+          case kPortDacReadIndex:
+            return state_->dac.read_state();
+          case kPortDacWriteIndex:
+            return state_->dac.read_write_index();
+          default:
+            return state_->dac.read_data();
         }
       },
       [this](uint16_t port, uint8_t value) {
         switch (port) {
-          case kPortDacReadIndex: state_->dac.write_read_index(value); break;
-          case kPortDacWriteIndex: state_->dac.write_write_index(value); break;
-          default: state_->dac.write_data(value); break;
+          case kPortDacReadIndex:
+            state_->dac.write_read_index(value);
+            break;
+          case kPortDacWriteIndex:
+            state_->dac.write_write_index(value);
+            break;
+          default:
+            state_->dac.write_data(value);
+            break;
         }
       });
   bus.map(
@@ -80,16 +97,21 @@ void Vga::attach(IoBus& bus) {
 uint8_t Vga::read_input_status() {
   State& s = *state_;
   const BeamTiming& timing = s.timing();
-  // A read that finds the status as the previous one left it, with no change
-  // in between, is a program polling: let machine time run to the next
-  // change instead of making it spin.
-  if (machine_.now() < s.status_stable_until) machine_.idle_until(s.status_stable_until);
+  // A read soon after the previous one, with no change in between, is a
+  // program polling for a change: let machine time run to it instead of
+  // making the program spin through thousands of reads.
+  if (machine_.now() < s.status_stable_until &&
+      machine_.now() - s.last_status_read <= kStatusPollGap)
+    machine_.idle_until(s.status_stable_until);
   const Nanos now = machine_.now();
   s.status_stable_until = next_status_change(timing, now);
+  s.last_status_read = now;
   return input_status(timing, now);
 }
 
-int64_t Vga::current_frame() const { return beam_at(state_->timing(), machine_.now()).frame; }
+int64_t Vga::current_frame() const {
+  return beam_at(state_->timing(), machine_.now()).frame;
+}
 
 TextDisplay Vga::text_display(std::optional<uint16_t> pointer_cell) {
   State& s = *state_;
@@ -107,7 +129,8 @@ TextDisplay Vga::text_display(std::optional<uint16_t> pointer_cell) {
   d.max_scan_line = s.crtc.max_scan_line();
   d.offset = s.crtc.offset();
   d.blink_visible = (text_frame / kBlinkFrames) % 2 == 0;
-  d.cursor_on = !(s.crtc.cursor_start() & kCursorDisabled) && (text_frame / kCursorBlinkFrames) % 2 == 0;
+  d.cursor_on =
+      !(s.crtc.cursor_start() & kCursorDisabled) && (text_frame / kCursorBlinkFrames) % 2 == 0;
   d.cursor_address = s.crtc.cursor_address();
   d.cursor_start = uint8_t(s.crtc.cursor_start() & 0x1f);
   d.cursor_end = s.crtc.cursor_end();
@@ -125,7 +148,9 @@ void Vga::render(Frame& out, std::optional<uint16_t> pointer_cell) {
   render_text(text_display(pointer_cell), out);
 }
 
-uint64_t Vga::display_generation() { return display_generation(state_->last_pointer_cell); }
+uint64_t Vga::display_generation() {
+  return display_generation(state_->last_pointer_cell);
+}
 
 uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
   State& s = *state_;
@@ -133,8 +158,9 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
   uint64_t h = mix(0, s.mode_version);
   h = mix(h, s.dac.version());
   if (s.mode == VideoMode::kVbe101) {
-    s.vbe.flush(machine_.linear(kVbeWindowSegment << 4));
-    h = hash_bytes(s.vbe.video_memory(), size_t(kVbeFrameWidth) * kVbeFrameHeight, h);
+    // Video memory changes only through the window, or when the window moves.
+    h = mix(h, s.vbe.version());
+    h = hash_bytes(machine_.linear(kVbeWindowSegment << 4), kVbeWindowBytes, h);
   } else {
     const TextDisplay d = text_display(pointer_cell);
     h = mix(h, s.crtc.version());
@@ -149,7 +175,8 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
     uint8_t attributes = 0;
     auto add_cells = [&](uint32_t first, int lines, int scan) {
       if (lines <= 0) return;
-      const uint32_t count = uint32_t((lines - 1 + scan) / cell_height + 1) * uint32_t(cells_per_row);
+      const uint32_t count =
+          uint32_t((lines - 1 + scan) / cell_height + 1) * uint32_t(cells_per_row);
       for (uint32_t done = 0; done < count && done < kTextMemoryCells;) {
         const uint32_t cell = (first + done) % kTextMemoryCells;
         const uint32_t run = std::min(count - done, kTextMemoryCells - cell);

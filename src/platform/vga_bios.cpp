@@ -19,7 +19,7 @@ constexpr uint32_t kBdaRows = 0x484;             // rows - 1
 constexpr uint32_t kBdaCharHeight = 0x485;
 
 constexpr uint8_t kTextMode = 0x03;
-constexpr uint8_t kModeNumberMask = 0x7f;        // bit 7: keep video memory
+constexpr uint8_t kModeNumberMask = 0x7f;  // bit 7: keep video memory
 constexpr uint8_t kDefaultCursorStart = 0x0d;
 constexpr uint8_t kDefaultCursorEnd = 0x0e;
 constexpr uint8_t kCursorStartBits = 0x3f;
@@ -96,12 +96,17 @@ void Vga::write_teletype(uint8_t character) {
   int row = s.cursor_row < kTextRows ? s.cursor_row : kTextRows - 1;
   int column = s.cursor_column < kTextColumns ? s.cursor_column : kTextColumns - 1;
   switch (character) {
-    case kBell: return;
+    case kBell:
+      return;
     case kBackspace:
       if (column > 0) --column;
       break;
-    case kCarriageReturn: column = 0; break;
-    case kLineFeed: ++row; break;
+    case kCarriageReturn:
+      column = 0;
+      break;
+    case kLineFeed:
+      ++row;
+      break;
     default:
       text[(row * kTextColumns + column) * 2] = character;  // the cell keeps its attribute
       if (++column == kTextColumns) {

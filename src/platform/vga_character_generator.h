@@ -18,7 +18,9 @@ class CharacterGenerator {
   // Copies `count` glyphs of `rows` bytes each from `glyphs` into the slots
   // `first`... of `block`; rows past `rows` keep what they held.
   void load(uint8_t block, uint16_t first, uint16_t count, uint8_t rows, const uint8_t* glyphs);
-  const uint8_t* block(uint8_t index) const { return &plane2_[(index % kCharacterBlocks) * kBlockBytes]; }
+  const uint8_t* block(uint8_t index) const {
+    return &plane2_[(index % kCharacterBlocks) * kBlockBytes];
+  }
   uint64_t version() const { return version_; }
 
  private:

@@ -8,10 +8,10 @@ constexpr std::array<uint8_t, kCrtcRegisterCount> kMode3Registers = {
     0x5f, 0x4f, 0x50, 0x82, 0x55, 0x81, 0xbf, 0x1f, 0x00, 0x4f, 0x0d, 0x0e, 0x00,
     0x00, 0x00, 0x00, 0x9c, 0x8e, 0x8f, 0x28, 0x1f, 0x96, 0xb9, 0xa3, 0xff};
 
-constexpr uint8_t kWriteProtectBit = 0x80;    // in 11h
-constexpr uint8_t kProtectedLast = 0x07;      // 00h-07h are protected ...
-constexpr uint8_t kLineCompareBit8 = 0x10;    // ... except 07h bit 4
-constexpr uint8_t kLineCompareBit9 = 0x40;    // in 09h
+constexpr uint8_t kWriteProtectBit = 0x80;  // in 11h
+constexpr uint8_t kProtectedLast = 0x07;    // 00h-07h are protected ...
+constexpr uint8_t kLineCompareBit8 = 0x10;  // ... except 07h bit 4
+constexpr uint8_t kLineCompareBit9 = 0x40;  // in 09h
 
 }  // namespace
 

@@ -11,20 +11,21 @@ inline constexpr uint16_t kPortCrtcIndex = 0x3d4;
 inline constexpr uint16_t kPortCrtcData = 0x3d5;
 
 inline constexpr uint8_t kCrtcRegisterCount = 0x19;
-inline constexpr uint8_t kCrtcOverflow = 0x07;        // bit 4: line compare bit 8
-inline constexpr uint8_t kCrtcPresetRowScan = 0x08;   // bits 0-4
-inline constexpr uint8_t kCrtcMaxScanLine = 0x09;     // bits 0-4 cell height - 1, bit 6 line compare bit 9
-inline constexpr uint8_t kCrtcCursorStart = 0x0a;     // bits 0-4, bit 5 cursor off
-inline constexpr uint8_t kCrtcCursorEnd = 0x0b;       // bits 0-4
+inline constexpr uint8_t kCrtcOverflow = 0x07;       // bit 4: line compare bit 8
+inline constexpr uint8_t kCrtcPresetRowScan = 0x08;  // bits 0-4
+inline constexpr uint8_t kCrtcMaxScanLine =
+    0x09;  // bits 0-4 cell height - 1, bit 6 line compare bit 9
+inline constexpr uint8_t kCrtcCursorStart = 0x0a;  // bits 0-4, bit 5 cursor off
+inline constexpr uint8_t kCrtcCursorEnd = 0x0b;    // bits 0-4
 inline constexpr uint8_t kCrtcStartHigh = 0x0c;
 inline constexpr uint8_t kCrtcStartLow = 0x0d;
 inline constexpr uint8_t kCrtcCursorHigh = 0x0e;
 inline constexpr uint8_t kCrtcCursorLow = 0x0f;
 inline constexpr uint8_t kCrtcVerticalRetraceEnd = 0x11;  // bit 7 protects 00h-07h
-inline constexpr uint8_t kCrtcOffset = 0x13;          // words per row
-inline constexpr uint8_t kCrtcLineCompare = 0x18;     // bits 0-7
+inline constexpr uint8_t kCrtcOffset = 0x13;              // words per row
+inline constexpr uint8_t kCrtcLineCompare = 0x18;         // bits 0-7
 
-inline constexpr uint8_t kCursorDisabled = 0x20;      // in the cursor start register
+inline constexpr uint8_t kCursorDisabled = 0x20;  // in the cursor start register
 
 class Crtc {
  public:

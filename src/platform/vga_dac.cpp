@@ -40,7 +40,9 @@ void Dac::write_write_index(uint8_t index) {
   last_access_read_ = false;
 }
 
-uint8_t Dac::read_state() const { return last_access_read_ ? kDacStateRead : uint8_t{0}; }
+uint8_t Dac::read_state() const {
+  return last_access_read_ ? kDacStateRead : uint8_t{0};
+}
 
 void Dac::write_data(uint8_t value) {
   uint8_t& entry = entries_[write_index_ * 3 + write_component_];

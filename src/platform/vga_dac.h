@@ -7,7 +7,7 @@
 
 namespace zeb4::platform {
 
-inline constexpr uint16_t kPortDacReadIndex = 0x3c7;   // write: read index; read: state
+inline constexpr uint16_t kPortDacReadIndex = 0x3c7;  // write: read index; read: state
 inline constexpr uint16_t kPortDacWriteIndex = 0x3c8;
 inline constexpr uint16_t kPortDacData = 0x3c9;
 
@@ -30,7 +30,7 @@ class Dac {
   std::array<uint8_t, 768> entries_{};
   uint8_t read_index_ = 0;
   uint8_t write_index_ = 0;
-  uint8_t read_component_ = 0;   // 0 red, 1 green, 2 blue
+  uint8_t read_component_ = 0;  // 0 red, 1 green, 2 blue
   uint8_t write_component_ = 0;
   bool last_access_read_ = false;
   uint64_t version_ = 0;

@@ -23,8 +23,8 @@ int64_t dots_at(const BeamTiming& timing, Nanos t) {
 Nanos time_of_dot(const BeamTiming& timing, int64_t dots) {
   const int64_t seconds = dots / timing.dot_clock_hz;
   const int64_t rest = dots % timing.dot_clock_hz;
-  return seconds * kNanosPerSecond + (rest * kNanosPerSecond + timing.dot_clock_hz - 1) /
-                                         timing.dot_clock_hz;
+  return seconds * kNanosPerSecond +
+         (rest * kNanosPerSecond + timing.dot_clock_hz - 1) / timing.dot_clock_hz;
 }
 
 BeamPosition beam_at(const BeamTiming& timing, Nanos t) {

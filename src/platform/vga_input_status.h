@@ -18,9 +18,9 @@ struct BeamTiming {
   int dots_per_line = 0;
   int lines_per_frame = 0;
   int displayed_lines = 0;
-  int horizontal_blank_dots = 0;   // at the end of every line
+  int horizontal_blank_dots = 0;  // at the end of every line
   int retrace_first_line = 0;
-  int retrace_end_line = 0;        // first line after the retrace
+  int retrace_end_line = 0;  // first line after the retrace
 };
 
 // Mode 3: 28.322 MHz, 900 dots a line, 449 lines: 70.087 Hz.

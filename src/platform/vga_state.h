@@ -22,8 +22,7 @@ inline constexpr uint8_t kTextBlankAttribute = 0x07;
 
 // Attribute controller after the mode 3 set.
 inline constexpr std::array<uint8_t, 16> kMode3AttributePalette = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3a, 0x3b, 0x3c, 0x3d, 0x3e, 0x3f};
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3a, 0x3b, 0x3c, 0x3d, 0x3e, 0x3f};
 inline constexpr uint8_t kMode3ModeControl = 0x0c;  // line graphics on, blink on
 
 enum class VideoMode { kText3, kVbe101 };
@@ -43,8 +42,10 @@ struct Vga::State {
   uint8_t cursor_row = 0;
   uint8_t cursor_column = 0;
 
-  // 3DAh polling: until this time the status reads as the last read found it.
+  // 3DAh polling: until `status_stable_until` the status reads as the read
+  // that ended at `last_status_read` found it.
   Nanos status_stable_until = 0;
+  Nanos last_status_read = 0;
 
   // display_generation(): the fingerprint of what the last call saw.
   uint64_t mode_version = 0;
@@ -52,7 +53,9 @@ struct Vga::State {
   uint64_t generation = 0;
   std::optional<uint16_t> last_pointer_cell;
 
-  const BeamTiming& timing() const { return mode == VideoMode::kVbe101 ? kVbe101Timing : kMode3Timing; }
+  const BeamTiming& timing() const {
+    return mode == VideoMode::kVbe101 ? kVbe101Timing : kMode3Timing;
+  }
 };
 
 }  // namespace zeb4::platform

@@ -4,7 +4,8 @@
 // and shades, then from the further fonts in order; a code no font has fails
 // the run.
 //
-//   zeb4-fontgen OUTPUT.cpp [--verbose] --font16 FONT.psf.gz [MORE...] --font14 FONT.psf.gz [MORE...]
+//   zeb4-fontgen OUTPUT.cpp [--verbose] --font16 FONT.psf.gz [MORE...] --font14 FONT.psf.gz
+//   [MORE...]
 #include <zlib.h>
 
 #include <cstdio>
@@ -46,7 +47,8 @@ std::vector<uint8_t> read_gzip(const std::string& path) {
 }
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
-  return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
+  return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
+         uint32_t(d[at + 3]) << 24;
 }
 
 // One code point from UTF-8 at `at`, advancing it.
@@ -96,16 +98,29 @@ Font load_font(const std::string& path) {
     bool in_sequence = false;
     while (at < d.size()) {
       if (psf2) {
-        if (d[at] == 0xff) { ++at; break; }
-        if (d[at] == 0xfe) { ++at; in_sequence = true; continue; }
+        if (d[at] == 0xff) {
+          ++at;
+          break;
+        }
+        if (d[at] == 0xfe) {
+          ++at;
+          in_sequence = true;
+          continue;
+        }
         const char32_t cp = utf8(d, at);
         if (!in_sequence) font.by_code_point.emplace(cp, g);
       } else {
-        if (at + 1 >= d.size()) { at = d.size(); break; }
+        if (at + 1 >= d.size()) {
+          at = d.size();
+          break;
+        }
         const char32_t cp = char32_t(d[at] | d[at + 1] << 8);
         at += 2;
         if (cp == 0xffff) break;
-        if (cp == 0xfffe) { in_sequence = true; continue; }
+        if (cp == 0xfffe) {
+          in_sequence = true;
+          continue;
+        }
         if (!in_sequence) font.by_code_point.emplace(cp, g);
       }
     }
@@ -144,17 +159,38 @@ std::optional<Glyph> draw(uint8_t code, int height) {
     const bool even = row % 2 == 0;
     uint8_t& r = g[size_t(row)];
     switch (code) {
-      case 0xb0: r = even ? 0x22 : 0x88; break;  // light shade
-      case 0xb1: r = even ? 0x55 : 0xaa; break;  // medium shade
-      case 0xb2: r = even ? 0xdd : 0x77; break;  // dark shade
-      case 0x10: r = uint8_t(0xff << (8 - width)); break;        // right pointer
-      case 0x11: r = uint8_t(((1 << width) - 1) << 1); break;    // left pointer
-      case 0xdb: r = 0xff; break;                // full block
-      case 0xdc: r = row >= height / 2 ? 0xff : 0x00; break;  // lower half
-      case 0xdd: r = 0xf0; break;                // left half
-      case 0xde: r = 0x0f; break;                // right half
-      case 0xdf: r = row < height / 2 ? 0xff : 0x00; break;   // upper half
-      default: return std::nullopt;
+      case 0xb0:
+        r = even ? 0x22 : 0x88;
+        break;  // light shade
+      case 0xb1:
+        r = even ? 0x55 : 0xaa;
+        break;  // medium shade
+      case 0xb2:
+        r = even ? 0xdd : 0x77;
+        break;  // dark shade
+      case 0x10:
+        r = uint8_t(0xff << (8 - width));
+        break;  // right pointer
+      case 0x11:
+        r = uint8_t(((1 << width) - 1) << 1);
+        break;  // left pointer
+      case 0xdb:
+        r = 0xff;
+        break;  // full block
+      case 0xdc:
+        r = row >= height / 2 ? 0xff : 0x00;
+        break;  // lower half
+      case 0xdd:
+        r = 0xf0;
+        break;  // left half
+      case 0xde:
+        r = 0x0f;
+        break;  // right half
+      case 0xdf:
+        r = row < height / 2 ? 0xff : 0x00;
+        break;  // upper half
+      default:
+        return std::nullopt;
     }
   }
   return g;
@@ -190,11 +226,13 @@ std::vector<Glyph> build(const std::vector<Font>& fonts, int height) {
     result.push_back(*glyph);
   }
   if (!missing.empty())
-    throw std::runtime_error("no font has a glyph for 8x" + std::to_string(height) + " codes" + missing);
+    throw std::runtime_error("no font has a glyph for 8x" + std::to_string(height) + " codes" +
+                             missing);
   return result;
 }
 
-void write_font(std::ofstream& out, const char* name, const std::vector<Glyph>& glyphs, int height) {
+void write_font(std::ofstream& out, const char* name, const std::vector<Glyph>& glyphs,
+                int height) {
   out << "const std::array<uint8_t, 256 * " << height << ">& " << name << "() {\n"
       << "  static constexpr std::array<uint8_t, 256 * " << height << "> kGlyphs = {\n";
   char line[160];
@@ -222,17 +260,23 @@ std::vector<Font> load_fonts(const std::vector<std::string>& paths, int height) 
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) throw std::runtime_error("usage: zeb4-fontgen OUTPUT --font16 FONT... --font14 FONT...");
+  if (argc < 2)
+    throw std::runtime_error("usage: zeb4-fontgen OUTPUT --font16 FONT... --font14 FONT...");
   const std::filesystem::path output = argv[1];
   std::vector<std::string> paths16, paths14;
   std::vector<std::string>* current = nullptr;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--verbose") verbose = true;
-    else if (arg == "--font16") current = &paths16;
-    else if (arg == "--font14") current = &paths14;
-    else if (current) current->push_back(arg);
-    else throw std::runtime_error("unexpected argument " + arg);
+    if (arg == "--verbose")
+      verbose = true;
+    else if (arg == "--font16")
+      current = &paths16;
+    else if (arg == "--font14")
+      current = &paths14;
+    else if (current)
+      current->push_back(arg);
+    else
+      throw std::runtime_error("unexpected argument " + arg);
   }
   const auto glyphs16 = build(load_fonts(paths16, 16), 16);
   const auto glyphs14 = build(load_fonts(paths14, 14), 14);
