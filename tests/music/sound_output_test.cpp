@@ -268,6 +268,28 @@ TEST(SoundOutput, LateTickReplaysAndLosesNothing) {
   }
 }
 
+// A DSP that does not answer the reset in start output: everything is in
+// place, nothing plays, nothing is reported, the song does not move.
+TEST(SoundOutput, DspThatDoesNotAnswerPlaysNothing) {
+  Rig rig;
+  detect_card(rig.pc, rig.music);
+  rig.music.output.base_port = 0x210;  // no card there
+  const uint8_t mask = rig.pc.in8(kPicMask);
+  start_output(rig.pc, rig.music);
+  EXPECT_FALSE(rig.music.output.dsp_playing);
+  EXPECT_FALSE(rig.pc.dsp()->playing());
+  EXPECT_EQ(rig.pc.read_vector(0x0d), rig.music.output.card_handler.packed());
+  EXPECT_EQ(rig.pc.in8(kPicMask), mask & ~0x20);
+  EXPECT_TRUE(rig.pc.interrupts_enabled());
+  const PlayerState reset = rig.music.player;
+  rig.install_tick();
+  rig.run_for(kNanosPerSecond);
+  EXPECT_EQ(rig.refills, 0);
+  EXPECT_TRUE(rig.host.audio.empty());
+  EXPECT_EQ(rig.music.player, reset);
+  EXPECT_TRUE(rig.host.console.empty());
+}
+
 TEST(SoundOutput, SongAdvancesOnlyAsSamplesArePulled) {
   Rig rig;
   detect_card(rig.pc, rig.music);
