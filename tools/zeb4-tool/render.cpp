@@ -90,7 +90,7 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
     // those whose header values are plausible.
     bool plausible = song_length >= 1 && song_length <= kOrderCount && highest < 128;
     for (int k = 0; k < samples && plausible; ++k)
-      plausible = h[kSampleRecordsAt + 30 * k + 25] <= kMaxVolume;
+      plausible = h[kSampleRecordsAt + kSampleRecordBytes * k + kRecordVolumeAt] <= kMaxVolume;
     if (!plausible)
       return "is not a module (no M.K. or FLT4 signature, and no plausible 15-sample header)";
   }
@@ -98,10 +98,11 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
     return "has " + std::to_string(highest + 1) + " patterns; at most " +
            std::to_string(kMaxPatterns) + " can be loaded";
   }
-  size_t size = patterns_at + size_t(highest + 1) * 1024;
+  size_t size = patterns_at + size_t(highest + 1) * kPatternFileBytes;
   for (int k = 0; k < samples; ++k) {
-    const uint32_t words = be16(h, kSampleRecordsAt + 30 * size_t(k) + 22);
-    if (words >= 0x8000) {
+    const uint32_t words =
+        be16(h, kSampleRecordsAt + kSampleRecordBytes * size_t(k) + kRecordLengthAt);
+    if (words >= kFirstTooLongWords) {
       return "has sample " + std::to_string(k + 1) + " of " + std::to_string(words * 2) +
              " bytes; samples of 65,536 bytes or more cannot be played";
     }
