@@ -154,8 +154,15 @@ int render(const Options& o) {
       std::fprintf(stderr, "zeb4-tool render: %s: song slot %d %s\n", o.input.c_str(), o.song,
                    problem.c_str());
     } else {
-      std::fprintf(stderr, "zeb4-tool render: %s: %s\n", o.input.c_str(), problem.c_str());
+      const bool container_sized = file.size() >= control::kContainerBytes;
+      std::fprintf(stderr, "zeb4-tool render: %s: %s%s\n", o.input.c_str(), problem.c_str(),
+                   container_sized ? "; for a container, name the song slot with --song N" : "");
     }
+    return 1;
+  }
+  std::ofstream out(o.output, std::ios::binary);
+  if (!out) {
+    std::fprintf(stderr, "zeb4-tool render: %s: cannot be written\n", o.output.c_str());
     return 1;
   }
 
@@ -183,7 +190,6 @@ int render(const Options& o) {
   music::reset_mixer(song);
 
   const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
-  std::ofstream out(o.output, std::ios::binary);
   const std::vector<char> header = wav_header(total, o.rate);
   out.write(header.data(), static_cast<std::streamsize>(header.size()));
   std::array<uint8_t, kRequest> block{};
