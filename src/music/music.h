@@ -16,9 +16,9 @@ namespace zeb4::music {
 struct Music;  // defined in music/music_state.h
 
 // Loader variables the caller sets and reads.
-uint32_t& module_file_offset(Music& music);  // set before load_module
+uint32_t& module_file_offset(Music& music);    // set before load_module
 uint16_t load_error_flag(const Music& music);  // 1 failed, 0 loaded
-uint16_t& mix_rate(Music& music);            // set to 16000 by every sound start-up
+uint16_t& mix_rate(Music& music);              // set to 16000 by every sound start-up
 
 // Module loader: reads the module at module_file_offset from `file_name`
 // through the platform's DOS services into DOS memory blocks.

@@ -1,0 +1,320 @@
+#include "browser/article.h"
+
+#include <algorithm>
+
+#include "control/catalogue.h"
+#include "control/magazine.h"
+#include "screen/fades.h"
+#include "screen/text_mode.h"
+#include "screen/vga_ports.h"
+
+namespace zeb4::browser {
+
+const std::array<Cell, 80> kStatusLine = [] {
+  std::array<Cell, 80> line{};
+  line[0] = {0xfa, 0x01};
+  line[1] = {0xf9, 0x09};
+  line[2] = {0xfe, 0x03};
+  line[3] = {0x5b, 0x0b};
+  for (int c = kTrackFirst; c <= kTrackLast; ++c) line[size_t(c)] = {0xc4, 0x08};
+  line[75] = {0x5d, 0x0b};
+  line[76] = {0xfe, 0x03};
+  line[77] = {0xf9, 0x09};
+  line[78] = {0xfa, 0x01};
+  line[79] = {0x20, 0x00};
+  return line;
+}();
+
+const std::array<Cell, 5> kPositionMarker = {
+    {{0xcd, 0x07}, {0x29, 0x0f}, {0x2a, 0x0f}, {0x28, 0x0f}, {0xcd, 0x07}}};
+
+namespace {
+
+constexpr uint32_t kPageWaitUs = 1500;  // while a page, Home, End or the mouse runs
+constexpr uint8_t kRowScanLines = 16;
+constexpr uint16_t kBlankIntervalsPerRow = 16;
+constexpr uint16_t kArticleAreaRows = 24;
+constexpr uint32_t kStartAddressWrap = 28'000;  // bytes of text memory the start address cycles
+constexpr uint16_t kFirstArticleCell = 80;      // text memory row 1
+constexpr uint16_t kLeftButtonAlone = 1;
+constexpr uint16_t kMarkerAtStart = 2, kMarkerAtEnd = 72;  // first marker cell's column
+
+constexpr uint8_t kKeyEsc = 0x01, kKeyEnter = 0x1c, kKeySpace = 0x39;
+constexpr uint8_t kKeyDown = 0x50, kKeyRight = 0x4d, kKeyUp = 0x48, kKeyLeft = 0x4b;
+constexpr uint8_t kKeyPageDown = 0x51, kKeyPageUp = 0x49, kKeyHome = 0x47, kKeyEnd = 0x4f;
+
+enum class Pass { kGoOn, kLeave };
+
+int rows(const Reader& r) {
+  return int(r.article_length / control::kRowBytes);
+}
+
+void wait_vertical_retrace_clear(platform::Machine& pc) {
+  while (pc.in8(screen::kInputStatus) & screen::kStatusVerticalRetrace) {
+  }
+}
+
+void wait_blank_intervals(platform::Machine& pc, uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i) {
+    while (pc.in8(screen::kInputStatus) & screen::kStatusDisplayBlank) {
+    }
+    while (!(pc.in8(screen::kInputStatus) & screen::kStatusDisplayBlank)) {
+    }
+  }
+}
+
+void write_start_address(platform::Machine& pc, uint16_t address) {
+  screen::crtc_write(pc, screen::kCrtcStartAddressHigh, uint8_t(address >> 8));
+  screen::crtc_write(pc, screen::kCrtcStartAddressLow, uint8_t(address));
+}
+
+// Inside a character row only the preset row scan moves; across a row
+// boundary it is written together with the start address after 16 blanking
+// intervals, so both land in the same frame.
+void move_to_row(control::Magazine& m) {
+  auto& pc = m.pc;
+  wait_blank_intervals(pc, kBlankIntervalsPerRow);
+  screen::crtc_write(pc, screen::kCrtcPresetRowScan, m.reader.row_scan);
+  write_start_address(pc, start_address(m.reader.top_article_row));
+}
+
+void move_within_row(control::Magazine& m) {
+  wait_vertical_retrace_clear(m.pc);
+  screen::crtc_write(m.pc, screen::kCrtcPresetRowScan, m.reader.row_scan);
+}
+
+Pass scroll_down(control::Magazine& m) {
+  Reader& r = m.reader;
+  if (r.pending_scroll == 0) {
+    r.scroll_direction = 0;
+  } else if (r.pending_scroll != kRunToEnd) {
+    --r.pending_scroll;
+  }
+  if (int(r.top_article_row) > rows(r) - kArticleAreaRows) {
+    return r.auto_scroll == 1 ? Pass::kLeave : Pass::kGoOn;  // the end
+  }
+  ++r.row_scan;
+  if (r.row_scan != kRowScanLines) {
+    move_within_row(m);
+    return Pass::kGoOn;
+  }
+  r.row_scan = 0;
+  ++r.top_article_row;
+  move_to_row(m);
+  return Pass::kGoOn;
+}
+
+Pass scroll_up(control::Magazine& m) {
+  Reader& r = m.reader;
+  if (r.pending_scroll == 0) {
+    r.scroll_direction = 0;
+  } else if (r.pending_scroll != kRunToTop) {
+    --r.pending_scroll;
+  }
+  if (r.row_scan != 0) {
+    --r.row_scan;
+    move_within_row(m);
+    return Pass::kGoOn;
+  }
+  if (r.top_article_row == 0) return Pass::kGoOn;  // the top; the row scan stays 0
+  r.row_scan = kRowScanLines - 1;
+  --r.top_article_row;
+  move_to_row(m);
+  return Pass::kGoOn;
+}
+
+void copy_status_line(control::Magazine& m) {
+  for (uint16_t c = 0; c < kStatusLine.size(); ++c) {
+    uint8_t* cell = screen::text_cell(m.pc, c);
+    cell[0] = kStatusLine[c].character;
+    cell[1] = kStatusLine[c].attribute;
+  }
+}
+
+void draw_position_marker(control::Magazine& m) {
+  const uint16_t first = marker_column(m.reader);
+  for (uint16_t i = 0; i < kPositionMarker.size(); ++i) {
+    const uint16_t c = uint16_t(first + i);
+    if (c < kTrackFirst || c > kTrackLast) continue;  // clipped to the track
+    uint8_t* cell = screen::text_cell(m.pc, c);
+    cell[0] = kPositionMarker[i].character;
+    cell[1] = kPositionMarker[i].attribute;
+  }
+}
+
+void set_split_screen(platform::Machine& pc) {
+  using namespace screen;
+  const uint8_t bit9 = (kLineCompare >> 9) & 1 ? kMaxScanLineCompareBit9 : 0;
+  const uint8_t bit8 = (kLineCompare >> 8) & 1 ? kOverflowLineCompareBit8 : 0;
+  crtc_write(pc, kCrtcMaxScanLine,
+             uint8_t((crtc_read(pc, kCrtcMaxScanLine) & ~kMaxScanLineCompareBit9) | bit9));
+  crtc_write(pc, kCrtcOverflow,
+             uint8_t((crtc_read(pc, kCrtcOverflow) & ~kOverflowLineCompareBit8) | bit8));
+  crtc_write(pc, kCrtcLineCompare, uint8_t(kLineCompare));
+}
+
+// Dispatch on the key code; ends the pass.
+Pass act_on_key(control::Magazine& m, uint8_t key) {
+  Reader& r = m.reader;
+  switch (key) {
+    case kKeyDown:
+    case kKeyRight:
+      r.pending_scroll = 0;
+      r.scroll_direction = 0;
+      return scroll_down(m);
+    case kKeyUp:
+    case kKeyLeft:
+      r.pending_scroll = 0;
+      r.scroll_direction = 0;
+      return scroll_up(m);
+    case kKeyPageDown:
+      if (r.scroll_direction != kScrollDown) {
+        r.pending_scroll = kPageScanLines;
+        r.scroll_direction = kScrollDown;
+      }
+      return scroll_down(m);
+    case kKeyPageUp:
+      if (r.scroll_direction != kScrollUp) {
+        r.pending_scroll = kPageScanLines;
+        r.scroll_direction = kScrollUp;
+      }
+      return scroll_up(m);
+    case kKeyHome:
+      r.pending_scroll = kRunToTop;
+      return scroll_up(m);
+    case kKeyEnd:
+      r.pending_scroll = kRunToEnd;
+      return scroll_down(m);
+    default:
+      break;
+  }
+  // Other keys and release codes: whatever runs by itself goes on.
+  if (r.pending_scroll == 0) {
+    r.scroll_direction = 0;
+    return Pass::kGoOn;
+  }
+  if (r.pending_scroll == kRunToTop) return scroll_up(m);
+  if (r.pending_scroll == kRunToEnd) return scroll_down(m);
+  if (r.scroll_direction == kScrollDown) return scroll_down(m);
+  if (r.scroll_direction == kScrollUp) return scroll_up(m);
+  return Pass::kGoOn;
+}
+
+void take_waiting_key(platform::Machine& pc) {
+  if (pc.bios_key_peek()) pc.bios_key_read();
+}
+
+}  // namespace
+
+uint16_t start_address(uint16_t top_article_row) {
+  return uint16_t(kFirstArticleCell +
+                  (uint32_t{top_article_row} * control::kRowBytes) % kStartAddressWrap / 2);
+}
+
+uint16_t marker_column(const Reader& r) {
+  const int span = rows(r) - (kArticleAreaRows - 1);
+  if (int(r.top_article_row) == span) return kMarkerAtEnd;
+  // Blocks of fewer than 24 rows do not occur in the container; for them the
+  // marker stays at the start instead of dividing by zero or less.
+  if (span <= 0) return kMarkerAtStart;
+  // 71 columns of travel for the rows, 4 scan lines a column within a row.
+  return uint16_t(kMarkerAtStart +
+                  uint16_t(71u * r.top_article_row + 4u * r.row_scan) / uint16_t(span));
+}
+
+void show_article(control::Magazine& m) {
+  auto& pc = m.pc;
+  Reader& r = m.reader;
+  const bool normal = r.auto_scroll != 1;
+
+  r.scroll_direction = 0;
+  r.pending_scroll = 0;
+  r.row_scan = kStartRowScan;
+  r.top_article_row = 0;
+
+  screen::retrace_wait(m);
+  screen::set_text_mode(m);
+  screen::retrace_wait(m);
+  screen::hide_cursor(m);
+  screen::black_palette(m);
+
+  screen::retrace_wait(m);
+  set_split_screen(pc);
+  write_start_address(pc, kFirstArticleCell);
+  screen::retrace_wait(m);
+  if (normal) {
+    copy_status_line(m);
+    write_start_address(pc, kFirstArticleCell);
+  }
+
+  // The block goes behind the status row; a block too long for text memory
+  // is cut where text memory ends rather than written past it.
+  const uint16_t handle = control::open_container(m);
+  control::seek_container(m, handle, r.article_offset);
+  const auto count = uint16_t(std::min<uint32_t>(uint16_t(r.article_length),
+                                                 screen::kTextMemoryBytes - control::kRowBytes));
+  control::read_into(m, handle, platform::FarPtr{uint16_t(control::kRowBytes), 0xb800}, count);
+
+  screen::black_palette(m);
+  m.fades.fade_source = m.fades.saved_text_palette;
+  screen::crtc_write(pc, screen::kCrtcPresetRowScan, r.row_scan);
+  m.fades.fade_step = 0;
+  screen::retrace_wait(m);
+  screen::tick_wait(m);
+
+  bool first_pass = normal;
+  for (;;) {
+    if (!first_pass) {
+      // Keys are read from port 60h; this only keeps the BIOS buffer empty.
+      take_waiting_key(pc);
+      m.fades.wait_length = r.pending_scroll != 0 ? kPageWaitUs : screen::kFadeWaitUs;
+      screen::microsecond_wait(m);
+      if (m.fades.fade_step != screen::kFadeLevels) {
+        m.fades.wait_length = screen::kFadeWaitUs;
+        screen::fade_in_step(m);
+      }
+    }
+    first_pass = false;
+    if (normal) {
+      copy_status_line(m);
+      draw_position_marker(m);
+    } else {
+      m.fades.wait_length = screen::kFadeWaitUs;
+      screen::microsecond_wait(m);
+    }
+    const uint8_t raw = pc.in8(screen::kKeyboardData);
+    const uint8_t key = normal ? raw : kKeyDown;
+    if (pc.mouse_state().buttons == kLeftButtonAlone) break;
+    const platform::MouseMotion motion = pc.mouse_motion();
+    if (motion.dx != 0 || motion.dy != 0) {
+      const auto s = int16_t(motion.dx + motion.dy);
+      if (s >= 0) {
+        r.pending_scroll = uint16_t(s);
+        r.scroll_direction = kScrollDown;
+      } else {
+        // One less than the magnitude: the complement of s.
+        r.pending_scroll = uint16_t(~s);
+        r.scroll_direction = kScrollUp;
+      }
+    }
+    if (raw == kKeyEsc || raw == kKeyEnter || raw == kKeySpace) break;
+    if (act_on_key(m, key) == Pass::kLeave) break;
+  }
+
+  m.fades.wait_length = screen::kFadeWaitUs;
+  screen::fade_out(m);
+  screen::retrace_wait(m);
+  screen::retrace_wait(m);
+  screen::set_text_mode(m);
+  screen::retrace_wait(m);
+  screen::hide_cursor(m);
+  screen::retrace_wait(m);
+  if (r.auto_scroll != 1) take_waiting_key(pc);
+  r.auto_scroll = 0;
+  // The handle this reader opened: the shared container handle has since
+  // been taken by the font read of the mode set, and closing that one
+  // instead would leave the article's handle open for good.
+  control::close_container(m, handle);
+}
+
+}  // namespace zeb4::browser

@@ -1,0 +1,99 @@
+#include "browser/menu_tree.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "browser/article.h"
+#include "browser/menu.h"
+#include "control/catalogue.h"
+#include "control/magazine.h"
+#include "screen/picture.h"
+
+namespace zeb4::browser {
+
+namespace {
+
+constexpr uint16_t catalogue_row(std::string_view name) {
+  for (size_t i = 0; i < control::kCatalogue.size(); ++i) {
+    if (control::kCatalogue[i].name == name) return uint16_t(i);
+  }
+  throw "no such catalogue item";
+}
+
+// The articles of a section are consecutive catalogue rows.
+constexpr bool articles_follow(const MenuSpec& spec) {
+  for (uint16_t k = 0; k < spec.item_count; ++k) {
+    const auto& row = control::kCatalogue[spec.first_item + k];
+    if (row.kind != control::ItemKind::kArticle || row.length % control::kRowBytes != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::array<MenuSpec, 8> make_menus() {
+  return {{
+      {control::kMainMenuScreen, 7, 7, 11, Opens::kSections, 1},
+      {control::kCoverStoryMenuScreen, 5, 3, 13, Opens::kArticles, catalogue_row("cover-1")},
+      {control::kPreviewsMenuScreen, 6, 3, 13, Opens::kArticles, catalogue_row("previews-1")},
+      {control::kReviewsMenuScreen, 11, 6, 12, Opens::kArticles, catalogue_row("reviews-1")},
+      {control::kReviews2MenuScreen, 12, 6, 12, Opens::kArticles, catalogue_row("reviews2-1")},
+      {control::kStrategyMenuScreen, 2, 20, 13, Opens::kArticles, catalogue_row("strategy-1")},
+      {control::kConsolesMenuScreen, 7, 4, 12, Opens::kArticles, catalogue_row("consoles-1")},
+      {control::kScreenShotsMenuScreen, 8, 4, 12, Opens::kPictures, 0},
+  }};
+}
+
+constexpr std::array<MenuSpec, 8> kMenuTable = make_menus();
+static_assert(std::all_of(kMenuTable.begin() + 1, kMenuTable.end() - 1, articles_follow));
+
+void open_item(control::Magazine& m, const MenuSpec& spec, uint8_t item) {
+  switch (spec.opens) {
+    case Opens::kSections:
+      run_menu_tree(m, kMenus[item]);
+      return;
+    case Opens::kArticles: {
+      const auto& row = control::kCatalogue[spec.first_item + item - 1];
+      m.reader.article_offset = row.offset;
+      m.reader.article_length = row.length;
+      m.reader.auto_scroll = 0;
+      show_article(m);
+      return;
+    }
+    case Opens::kPictures:
+      m.picture.picture_offset = control::kScreenShotPictures[spec.first_item + item - 1];
+      m.picture.palette_offset = m.picture.picture_offset + control::kPictureBytes;
+      screen::show_picture(m);
+      return;
+  }
+}
+
+}  // namespace
+
+const std::array<MenuSpec, 8> kMenus = kMenuTable;
+
+void run_menu_tree(control::Magazine& m, const MenuSpec& spec) {
+  uint8_t remembered = 1;
+  for (;;) {
+    // Set afresh before every call: run_menu leaves the geometry changed.
+    m.menu = MenuGeometry{};
+    m.menu.menu_screen_offset = spec.screen;
+    m.menu.item_count = spec.item_count;
+    m.menu.items_per_column = spec.items_per_column;
+    m.menu.top_row = spec.top_row;
+    m.menu.column = kMenuColumn;
+    m.menu.bar_width = kMenuBarWidth;
+    m.menu.row_stride = kMenuRowStride;
+    m.menu.selection = remembered;
+    run_menu(m);
+    remembered = m.menu.selection;
+    if (remembered == 0) return;
+    open_item(m, spec, std::min(remembered, spec.item_count));
+  }
+}
+
+void main_menu(control::Magazine& m) {
+  run_menu_tree(m, kMenus[0]);
+}
+
+}  // namespace zeb4::browser

@@ -1,0 +1,171 @@
+#include "control/main_sequence.h"
+
+#include <algorithm>
+
+#include "browser/article.h"
+#include "browser/menu_tree.h"
+#include "control/catalogue.h"
+#include "control/magazine.h"
+#include "music/music.h"
+#include "screen/fades.h"
+#include "screen/picture.h"
+#include "screen/text_mode.h"
+
+namespace zeb4::control {
+
+const std::string_view kModuleErrorMessage = "Error loading Module file.\n\r$";
+
+namespace {
+
+constexpr uint16_t kPspNoSoundWord = 0x82;  // the first word after the one blank at 81h
+constexpr std::string_view kNoSoundWord = "nosb";
+constexpr uint16_t kParagraphBytes = 16;
+
+uint32_t module_offset_for(uint8_t slot) {
+  return kSongOffsets[std::clamp<int>(slot, 1, kSongSlots) - 1];
+}
+
+// Every paragraph from the PSP up to the top of the stack, plus one.
+void shrink_memory(Magazine& m) {
+  const uint16_t psp = m.pc.psp_segment();
+  const platform::FarPtr stack = m.pc.stack_top();
+  const auto paragraphs = uint16_t(stack.seg + stack.off / kParagraphBytes - psp + 1);
+  m.pc.dos_resize(psp, paragraphs);  // the result is not examined
+}
+
+void read_command_line(Magazine& m) {
+  // Four bytes compared, case-sensitive, right after the blank that follows
+  // the program name: "ZEB-4 nosb" and "ZEB-4 nosbx", not "ZEB-4  nosb".
+  const uint8_t* word =
+      m.pc.linear(uint32_t{m.pc.psp_segment()} * kParagraphBytes + kPspNoSoundWord);
+  if (std::equal(kNoSoundWord.begin(), kNoSoundWord.end(), word)) m.program.sound_off = true;
+}
+
+[[noreturn]] void load_failure_exit(Magazine& m) {
+  music::free_module(m.pc, *m.music);  // whatever the failed load allocated
+  m.fonts.font_choice = screen::kFontNormal;
+  screen::set_text_mode(m);
+  m.pc.dos_print(kModuleErrorMessage);
+  // A failure ends with status 1, not the 0 of the normal end.
+  m.pc.dos_exit(1);
+}
+
+void hook_timer_tick(Magazine& m) {
+  m.program.saved_timer_vector = m.pc.read_vector(kTimerTickVector);
+  m.pc.write_vector(kTimerTickVector, m.timer_tick_handler.packed());  // one 32-bit write
+  m.program.timer_hooked = true;
+}
+
+void unhook_timer_tick(Magazine& m) {
+  m.pc.write_vector(kTimerTickVector, m.program.saved_timer_vector);  // one 32-bit write
+  m.program.timer_hooked = false;
+}
+
+void first_run(Magazine& m) {
+  screen::capture_text_palette(m);
+  m.picture.picture_offset = kIntroPicture1;
+  m.picture.palette_offset = kIntroPalette1;
+  screen::show_picture(m);
+  m.picture.picture_offset = kIntroPicture2;
+  m.picture.palette_offset = kIntroPalette2;
+  screen::show_picture(m);
+  m.reader.article_offset = kIntroArticleOffset;
+  m.reader.article_length = kIntroArticleLength;
+  m.reader.auto_scroll = 0;
+  browser::show_article(m);
+  browser::main_menu(m);
+  sound_shut_down(m);
+  m.program.song_slot = kClosingSongSlot;
+  m.program.state = RunState::kClosingRun;
+}
+
+[[noreturn]] void closing_run(Magazine& m) {
+  m.picture.picture_offset = kClosingPicture;
+  m.picture.palette_offset = kClosingPalette;
+  screen::show_picture(m);
+  m.reader.auto_scroll = 1;
+  m.reader.article_offset = kClosingTextOffset;
+  m.reader.article_length = kClosingTextLength;
+  browser::show_article(m);
+  m.fonts.font_choice = screen::kFontNormal;
+  screen::set_text_mode(m);
+  sound_shut_down(m);
+  m.fonts.font_choice = screen::kFontNormal;
+  screen::set_text_mode(m);
+  m.pc.dos_exit(0);
+}
+
+}  // namespace
+
+void start_up(Magazine& m) {
+  m.pc.mouse_reset();  // the result is not used
+  m.program = ProgramState{};
+  shrink_memory(m);
+  read_command_line(m);
+  check_container(m);
+}
+
+void sound_start_up(Magazine& m) {
+  const bool sound = !m.program.sound_off;
+  if (sound) music::detect_card(m.pc, *m.music);  // ends the program if no card answers
+  music::module_file_offset(*m.music) = module_offset_for(m.program.song_slot);
+  if (sound) {
+    music::load_module(m.pc, *m.music, kContainerName);
+    if (music::load_error_flag(*m.music) != 0) load_failure_exit(m);
+  }
+  music::mix_rate(*m.music) = kMixRate;
+  if (sound) {
+    music::start_output(m.pc, *m.music);
+    hook_timer_tick(m);
+  }
+}
+
+void sound_shut_down(Magazine& m) {
+  if (m.program.sound_off) return;
+  unhook_timer_tick(m);
+  music::stop_output(m.pc, *m.music);
+  music::free_module(m.pc, *m.music);
+}
+
+Resume dispatch(const Magazine& m) {
+  switch (m.program.state) {
+    case RunState::kBackToOptions:
+      return Resume::kOptions;
+    case RunState::kClosingRun:
+      return Resume::kClosingRun;
+    case RunState::kFirstRun:
+      break;
+  }
+  return Resume::kFirstRun;
+}
+
+void song_change(Magazine& m, uint8_t new_slot) {
+  sound_shut_down(m);
+  m.program.song_slot = new_slot;
+  m.program.state = RunState::kBackToOptions;
+  sound_start_up(m);
+  // The dispatch of state 3 is the Options screen's display step, where the
+  // caller goes on; the restart thus replaces the flow instead of nesting.
+}
+
+int run(Magazine& m) {
+  try {
+    start_up(m);
+    // Each restart comes back to the top of this loop; none nests.
+    for (;;) {
+      sound_start_up(m);
+      switch (dispatch(m)) {
+        case Resume::kClosingRun:
+          closing_run(m);  // ends the program
+        case Resume::kOptions:  // only song changes set state 3, and they resume in place
+        case Resume::kFirstRun:
+          first_run(m);
+          break;
+      }
+    }
+  } catch (const platform::ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace zeb4::control

@@ -1,0 +1,36 @@
+// The main sequence: start-up, the sound start-up and shut-down with the
+// timer-tick hook, the state dispatch, the restart, the first and the closing
+// run, and the exits. Owns the Program state's transitions.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zeb4::control {
+
+struct Magazine;
+
+inline constexpr uint8_t kTimerTickVector = 0x1c;
+inline constexpr uint16_t kMixRate = 16000;
+extern const std::string_view kModuleErrorMessage;
+
+// Where the dispatch after a sound start-up continues.
+enum class Resume { kFirstRun, kOptions, kClosingRun };
+
+// The whole magazine from start-up to its exit; returns the exit status.
+int run(Magazine& m);
+
+// Mouse reset, Program state, memory shrink, command line, container check.
+void start_up(Magazine& m);
+// Detect card, module of the song slot, mix rate, start output, timer hook
+// (all but the mix rate only with sound on).
+void sound_start_up(Magazine& m);
+// Timer hook removed, output stopped, module freed (only while sound is up).
+void sound_shut_down(Magazine& m);
+Resume dispatch(const Magazine& m);
+// The Options screen's song change: shut-down, new slot, state 3, sound
+// start-up. The caller, the Options screen, is the state 3 dispatch target
+// and continues with its display step.
+void song_change(Magazine& m, uint8_t new_slot);
+
+}  // namespace zeb4::control

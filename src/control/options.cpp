@@ -1,0 +1,117 @@
+#include "control/options.h"
+
+#include "control/catalogue.h"
+#include "control/magazine.h"
+#include "control/main_sequence.h"
+#include "screen/fades.h"
+#include "screen/text_mode.h"
+#include "screen/vga_ports.h"
+
+namespace zeb4::control {
+
+const std::array<std::string_view, 10> kOptionsTitles = {
+    "Harbour Lights$", "Night Shift$", "Copper Bars$", "Tin Soldier$", "Slow Orbit$",
+    "Rain on Glass$",  "Last Train$",  "Normal$",      "Crunched$",    "Small$",
+};
+
+namespace {
+
+constexpr uint8_t kTitleRow = 13, kFontRow = 17, kValueColumn = 40;
+constexpr size_t kFirstFontName = kSongSlots;
+
+enum class OptionsKey : uint8_t { kPreviousSong, kNextSong, kPreviousFont, kNextFont, kLeave };
+
+struct KeyAction {
+  uint8_t scan_code;
+  OptionsKey key;
+};
+
+// Scan codes as INT 16h returns them; every other key does nothing.
+constexpr std::array<KeyAction, 7> kOptionsKeys = {{
+    {0x0c, OptionsKey::kPreviousSong},  // minus
+    {0x4a, OptionsKey::kPreviousSong},  // keypad minus
+    {0x0d, OptionsKey::kNextSong},      // = and +
+    {0x4e, OptionsKey::kNextSong},      // keypad plus
+    {0x1a, OptionsKey::kPreviousFont},  // [
+    {0x1b, OptionsKey::kNextFont},      // ]
+    {0x01, OptionsKey::kLeave},         // Esc
+}};
+
+void print_at(Magazine& m, uint8_t row, std::string_view text) {
+  m.pc.video_set_cursor_position(0, row, kValueColumn);
+  m.pc.dos_print(text);
+}
+
+// The fade step doubles as the mark that the screen is already visible:
+// 0 on entry, 64 once faded in; a redisplay then only rewrites it.
+void display_step(Magazine& m) {
+  read_item(m, kOptionsScreen, screen::kTextMemory, uint16_t(kTextScreenBytes));
+  const uint8_t slot = m.program.song_slot;
+  print_at(m, kTitleRow, kOptionsTitles[slot >= 1 && slot <= kSongSlots ? slot - 1 : 0]);
+  const uint8_t font = m.fonts.font_choice;
+  const size_t font_name =
+      font >= screen::kFontNormal && font <= screen::kFontSmall ? font - screen::kFontNormal : 0;
+  print_at(m, kFontRow, kOptionsTitles[kFirstFontName + font_name]);
+  if (m.fades.fade_step == 0) screen::fade_in_text_screen(m);
+}
+
+const KeyAction* wait_for_key(Magazine& m) {
+  for (;;) {
+    const auto scan_code = uint8_t(m.pc.bios_key_read() >> 8);
+    for (const auto& a : kOptionsKeys) {
+      if (a.scan_code == scan_code) return &a;
+    }
+  }
+}
+
+void leave(Magazine& m) {
+  screen::fade_out(m);  // the wait length is 3000, left by the fade-in
+  m.menu.menu_screen_offset = m.options.remembered_menu_screen;
+  read_item(m, m.menu.menu_screen_offset, screen::kTextMemory, uint16_t(kTextScreenBytes));
+  screen::fade_in_text_screen(m);
+}
+
+}  // namespace
+
+void open_options(Magazine& m) {
+  m.options.remembered_menu_screen = m.menu.menu_screen_offset;
+  // With the wait length the menu loop left (1 microsecond): a quick fade.
+  screen::fade_out(m);
+  m.fades.fade_step = 0;
+  for (;;) {
+    display_step(m);
+    const KeyAction* action = wait_for_key(m);
+    switch (action->key) {
+      case OptionsKey::kPreviousSong: {
+        const auto slot = uint8_t(m.program.song_slot - 1);
+        // The restart runs here, in place: its dispatch (state 3) continues
+        // with the display step of this same loop, so any number of song
+        // changes leaves the call depth where it was.
+        song_change(m, slot == 0 ? kSongSlots : slot);
+        break;
+      }
+      case OptionsKey::kNextSong: {
+        const auto slot = uint8_t(m.program.song_slot + 1);
+        song_change(m, slot > kSongSlots ? 1 : slot);
+        break;
+      }
+      case OptionsKey::kPreviousFont: {
+        const auto font = uint8_t(m.fonts.font_choice - 1);
+        m.fonts.font_choice = font == 0 ? screen::kFontSmall : font;
+        screen::select_font(m);
+        break;
+      }
+      case OptionsKey::kNextFont: {
+        const auto font = uint8_t(m.fonts.font_choice + 1);
+        m.fonts.font_choice = font > screen::kFontSmall ? screen::kFontNormal : font;
+        screen::select_font(m);
+        break;
+      }
+      case OptionsKey::kLeave:
+        leave(m);
+        return;
+    }
+  }
+}
+
+}  // namespace zeb4::control

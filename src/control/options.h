@@ -1,0 +1,27 @@
+// The Options screen: the song title and the font name written into the
+// Options text screen, minus/plus change the song through the main
+// sequence's song change, [ and ] the font. Owns the screen's record: the
+// menu screen it was opened from, kept until it is left.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace zeb4::control {
+
+struct Magazine;
+
+struct Options {
+  uint32_t remembered_menu_screen = 0;
+};
+
+// The title table: seven song titles for slots 1..7, then the font names for
+// font choices 1..3, each '$'-terminated for the DOS print service.
+extern const std::array<std::string_view, 10> kOptionsTitles;
+
+// Entered from run_menu on F1; returns into that menu's loop when the reader
+// leaves with Esc, with the menu's screen shown again.
+void open_options(Magazine& m);
+
+}  // namespace zeb4::control

@@ -1,0 +1,13 @@
+#include "control/run.h"
+
+#include "control/magazine.h"
+#include "control/main_sequence.h"
+
+namespace zeb4::control {
+
+int run_magazine(platform::Machine& pc) {
+  Magazine magazine(pc);
+  return run(magazine);
+}
+
+}  // namespace zeb4::control

@@ -1,0 +1,135 @@
+#include "music/loader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace zeb4::music {
+
+namespace {
+
+using platform::FarPtr;
+using platform::Machine;
+
+constexpr uint8_t kReadOnly = 0;
+constexpr uint8_t kFromStart = 0;
+constexpr uint16_t kParagraphBytes = 16;
+constexpr uint16_t kPatternParagraphs = kPatternFileBytes / kParagraphBytes;
+
+using Header = std::array<uint8_t, kHeaderBytes>;
+
+uint16_t word_at(const Header& h, size_t at) {
+  return static_cast<uint16_t>(h[at] << 8 | h[at + 1]);
+}
+
+bool is_31_sample_layout(const Header& h) {
+  return std::memcmp(&h[kSignatureAt], "M.K.", 4) == 0 ||
+         std::memcmp(&h[kSignatureAt], "FLT4", 4) == 0;
+}
+
+// A read counts as failed when DOS reports a failure or delivers fewer bytes
+// than asked: a module cut short is not taken as loaded.
+bool read_exactly(Machine& pc, uint16_t handle, uint16_t count, FarPtr destination) {
+  const auto got = pc.dos_read(handle, count, destination);
+  return got && *got == count;
+}
+
+// Steps after the open; true when every part of the module is in place.
+bool read_module(Machine& pc, Music& music, uint16_t handle) {
+  ModuleState& module = music.module;
+  uint32_t file_position = music.module_file_offset;
+  pc.dos_seek(handle, kFromStart, static_cast<int32_t>(file_position));
+
+  Header h{};
+  const auto got = pc.dos_read(handle, kHeaderBytes, h.data());
+  if (!got || *got != kHeaderBytes) return false;
+  if (is_31_sample_layout(h)) {
+    file_position += kHeaderBytes;
+  } else {
+    // 15 samples: move song length, restart byte and order table to where the
+    // 31-sample layout has them, and leave sample records 16..31 empty.
+    std::memmove(&h[kSongLengthAt], &h[kShortSongLengthAt], kShortTailBytes);
+    std::memset(&h[kShortSongLengthAt], 0, kSongLengthAt - kShortSongLengthAt);
+    file_position += kShortPatternsAt;
+    pc.dos_seek(handle, kFromStart, static_cast<int32_t>(file_position));
+  }
+
+  // The replayer reads no further than the 128-entry order table.
+  module.song_length = std::min<uint8_t>(h[kSongLengthAt], kOrderCount);
+  module.restart_position =
+      h[kSongLengthAt + 1] < module.song_length ? h[kSongLengthAt + 1] : kNoRestart;
+  uint8_t highest = 0;
+  for (int i = 0; i < kOrderCount; ++i) {
+    module.order_table[i] = h[kOrderTableAt + i];
+    highest = std::max(highest, module.order_table[i]);  // entries behind the song length count too
+  }
+  const uint16_t pattern_count = highest + 1;
+  // More patterns than one read can bring in is refused, not read wrongly.
+  if (pattern_count > kMaxPatterns) return false;
+  const auto pattern_segment =
+      pc.dos_allocate(static_cast<uint16_t>(pattern_count * kPatternParagraphs));
+  if (!pattern_segment) return false;
+  module.pattern_block = FarPtr{0, *pattern_segment};
+  module.pattern_count = pattern_count;
+  const auto pattern_bytes = static_cast<uint16_t>(pattern_count * kPatternFileBytes);
+  if (!read_exactly(pc, handle, pattern_bytes, module.pattern_block)) return false;
+  file_position += pattern_bytes;
+
+  for (int k = 0; k < kSampleCount; ++k) {
+    const size_t record = kSampleRecordsAt + size_t{kSampleRecordBytes} * k;
+    const uint16_t length_words = word_at(h, record + kRecordLengthAt);
+    // 65,536 bytes or more do not fit the 16-bit sample length: refused.
+    if (length_words >= kFirstTooLongWords) return false;
+    module.sample_length[k] = static_cast<uint16_t>(length_words << 1);
+    module.sample_volume[k] = h[record + kRecordVolumeAt];  // unchanged; the replayer bounds it
+    module.loop_start[k] = static_cast<uint16_t>(word_at(h, record + kRecordLoopStartAt) << 1);
+    module.loop_length[k] = static_cast<uint16_t>(word_at(h, record + kRecordLoopLengthAt) << 1);
+  }
+
+  for (int k = 0; k < kSampleCount; ++k) {
+    const uint16_t length = module.sample_length[k];
+    if (length < kMinStoredSample) {
+      // No storage; skip its bytes so that the next sample starts at its own.
+      if (length != 0) {
+        file_position += length;
+        pc.dos_seek(handle, kFromStart, static_cast<int32_t>(file_position));
+      }
+      continue;
+    }
+    // At least one byte more than the sample holds.
+    const auto segment = pc.dos_allocate(static_cast<uint16_t>(length / kParagraphBytes + 1));
+    if (!segment) return false;
+    module.sample_data[k] = FarPtr{0, *segment};
+    if (!read_exactly(pc, handle, length, module.sample_data[k])) return false;
+    file_position += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+void clear_module_state(ModuleState& module) {
+  module = ModuleState{};
+}
+
+void load_module(Machine& pc, Music& music, const char* file_name) {
+  music.load_error_flag = 1;
+  clear_module_state(music.module);  // storage of an earlier load is not released here
+  const auto handle = pc.dos_open(file_name, kReadOnly);
+  if (!handle) return;
+  if (read_module(pc, music, *handle)) music.load_error_flag = 0;
+  pc.dos_close(*handle);
+}
+
+void free_module(Machine& pc, Music& music) {
+  ModuleState& module = music.module;
+  if (!module.pattern_block.is_null()) pc.dos_release(module.pattern_block.seg);
+  for (int k = 0; k < kSampleCount; ++k) {
+    if (module.sample_length[k] != 0 && !module.sample_data[k].is_null()) {
+      pc.dos_release(module.sample_data[k].seg);
+    }
+  }
+  clear_module_state(module);
+}
+
+}  // namespace zeb4::music

@@ -1,0 +1,39 @@
+// The pattern replayer: turns the module state into playing state for the
+// four channels, one tick at a time. Owns the player state and the channel
+// records of the Music record; the mixer calls player_tick once per block.
+#pragma once
+
+#include <cstdint>
+
+#include "music/memory_view.h"
+#include "music/music_state.h"
+
+namespace zeb4::music {
+
+inline constexpr uint8_t kRowsPerPattern = 64;
+inline constexpr uint16_t kRowBytes = 16;  // four 4-byte cells
+inline constexpr uint16_t kPatternBytes = 1024;
+inline constexpr uint16_t kMaxBlock = kMixBufferBytes;
+
+// One pattern cell, decoded.
+struct Cell {
+  uint16_t period = 0;
+  uint8_t sample = 0;
+  uint8_t effect_number = 0;
+  uint8_t parameter = 0;
+};
+
+Cell decode_cell(const uint8_t* bytes);
+
+// Samples per tick for a mix rate and a divisor, held within the mixer's
+// block of 1..4096 samples.
+uint16_t block_length(uint32_t mix_rate, uint32_t divisor);
+
+void reset_player(Music& music);
+void player_tick(Music& music, const MemoryView& memory);
+
+// Internal steps, visible for tests.
+void start_row(Music& music, Channel& channel, const Cell& cell);
+void tick_effects(Music& music, Channel& channel);
+
+}  // namespace zeb4::music

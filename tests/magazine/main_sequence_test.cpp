@@ -1,0 +1,138 @@
+// Start-up, the command line, the container check and the failure exits.
+#include "control/main_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "control/container.h"
+#include "control/run.h"
+#include "fixture.h"
+#include "music/music.h"
+
+namespace zeb4::test {
+namespace {
+
+TEST(MainSequence, NoSoundIsTheFourBytesAfterOneBlank) {
+  struct Case {
+    const char* tail;
+    bool sound_off;
+  };
+  for (Case c :
+       {Case{" nosb", true}, Case{" nosbx", true}, Case{" NOSB", false}, Case{"  nosb", false},
+        Case{"", false}, Case{" nos", false}, Case{" Nosb", false}}) {
+    TestPc r(c.tail);
+    control::start_up(*r.m);
+    EXPECT_EQ(r.m->program.sound_off, c.sound_off) << '"' << c.tail << '"';
+    EXPECT_EQ(r.m->program.state, control::RunState::kFirstRun);
+    EXPECT_EQ(r.m->program.song_slot, 2);
+  }
+}
+
+TEST(MainSequence, StartUpLeavesMemoryForTheModuleLoader) {
+  TestPc r;
+  control::start_up(*r.m);
+  EXPECT_GE(r.pc->dos_largest_free(), 0x8000);
+}
+
+// The container message as the console shows it (without the '$').
+std::string container_message() {
+  std::string s(control::kContainerMessage);
+  s.pop_back();
+  return s;
+}
+
+TEST(MainSequence, MissingOrShortContainerEndsWithItsMessageAndStatusOne) {
+  const auto short_dir = empty_directory();
+  {
+    std::ofstream f(short_dir / "zeb-4.exe", std::ios::binary);  // found case-insensitively
+    f << std::string(control::kContainerBytes / 2, 'x');
+  }
+  const auto missing_dir = empty_directory();
+  for (const auto& dir : {missing_dir, short_dir}) {
+    for (const char* tail : {" nosb", ""}) {
+      TestPc r(tail, dir);
+      EXPECT_EQ(control::run(*r.m), 1) << dir << tail;
+      EXPECT_EQ(r.host.console, container_message());
+      EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
+      EXPECT_FALSE(r.pc->snapshot().dsp.playing);
+    }
+  }
+  EXPECT_EQ(container_message(),
+            "ERROR \xC4\xC4 File \"ZEB-4.EXE\" Not Found... Please run\r\n"
+            " from the directory that it is currently in.");
+  std::filesystem::remove_all(short_dir);
+  std::filesystem::remove_all(missing_dir);
+}
+
+TEST(MainSequence, RunMagazineReturnsTheExitStatus) {
+  ScriptHost host;
+  platform::MachineConfig config;
+  config.dos_directory = empty_directory();
+  config.command_tail = " nosb";
+  platform::Machine pc(config, &host);
+  EXPECT_EQ(control::run_magazine(pc), 1);
+  EXPECT_EQ(host.console, container_message());
+  std::filesystem::remove_all(config.dos_directory);
+}
+
+TEST(MainSequence, NoCardEndsWithStatusOneBeforeAnythingIsShown) {
+  ScriptHost host;
+  platform::MachineConfig config;
+  config.dos_directory = container_directory();
+  config.sound_card_present = false;
+  platform::Machine pc(config, &host);
+  control::Magazine m(pc);
+  EXPECT_EQ(control::run(m), 1);
+  EXPECT_NE(host.console.find("nosb"), std::string::npos) << host.console;
+  EXPECT_EQ(pc.snapshot().mode, 3);
+  EXPECT_EQ(m.fades.saved_text_palette, screen::Palette{}) << "the first run never began";
+}
+
+TEST(MainSequence, ModuleLoadFailureEndsWithStatusOneInNormalTextMode) {
+  // A container whose first song is no module at all.
+  const auto dir = empty_directory();
+  auto bytes = TestContent::build();
+  std::fill(bytes.begin() + control::kSongOffsets[1], bytes.begin() + control::kSongOffsets[2],
+            uint8_t{0xff});
+  std::ofstream(dir / control::kContainerName, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  TestPc r("", dir);
+  EXPECT_EQ(control::run(*r.m), 1);
+  EXPECT_EQ(r.host.console, "Error loading Module file.\n\r");
+  EXPECT_EQ(r.m->fonts.font_choice, screen::kFontNormal);
+  EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MainSequence, SoundStartUpHooksTheTimerTickAndShutDownPutsItBack) {
+  TestPc r("");
+  control::start_up(*r.m);
+  const uint32_t bios_vector = r.pc->read_vector(control::kTimerTickVector);
+  control::sound_start_up(*r.m);
+  EXPECT_EQ(r.pc->read_vector(control::kTimerTickVector), r.m->timer_tick_handler.packed());
+  EXPECT_EQ(music::module_file_offset(*r.m->music), control::kSongOffsets[1]);
+  EXPECT_EQ(music::mix_rate(*r.m->music), 16000);
+  // The tick handler feeds the card while the magazine waits.
+  r.pc->bios_wait_us(500'000);
+  EXPECT_TRUE(r.pc->snapshot().dsp.playing);
+  EXPECT_GT(r.host.audio_bytes, 0u);
+  control::sound_shut_down(*r.m);
+  EXPECT_EQ(r.pc->read_vector(control::kTimerTickVector), bios_vector);
+  EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
+}
+
+TEST(MainSequence, WithoutSoundOnlyTheMixRateAndModuleOffsetAreSet) {
+  TestPc r(" nosb");
+  control::start_up(*r.m);
+  r.m->program.song_slot = 9;  // above 7 plays slot 7
+  control::sound_start_up(*r.m);
+  EXPECT_EQ(music::module_file_offset(*r.m->music), control::kSongOffsets[6]);
+  EXPECT_EQ(music::mix_rate(*r.m->music), 16000);
+  EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
+  control::sound_shut_down(*r.m);
+}
+
+}  // namespace
+}  // namespace zeb4::test

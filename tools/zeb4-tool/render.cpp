@@ -1,0 +1,267 @@
+// zeb4-tool render: plays a module through the magazine's own music engine
+// (load module, reset player, reset mixer, fill output in requests of 1024)
+// on a virtual-time machine, and writes the output as an 8-bit mono WAV.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/catalogue.h"
+#include "music/loader.h"
+#include "music/music.h"
+#include "music/music_state.h"
+#include "platform/machine.h"
+#include "zeb4-tool/command.h"
+
+namespace zeb4::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kRequest = 1024;  // as the sound output's refill asks
+constexpr double kDefaultSeconds = 60;
+constexpr uint32_t kMinRate = 4000;
+constexpr uint32_t kMaxRate = 48000;
+constexpr double kMaxSeconds = 10 * 3600;  // keeps the WAV below 4 GB at any rate
+constexpr int kSongSlots = 7;
+
+const char kUsage[] =
+    "usage: zeb4-tool render MOD|FILE [--song N] [--seconds S] [--rate R] -o OUT.wav\n"
+    "\n"
+    "Plays a module through the magazine's music engine and writes what the\n"
+    "sound card would be given: 8-bit unsigned mono at the mix rate.\n"
+    "\n"
+    "  MOD          a .mod file (31 samples with M.K. or FLT4, or 15 samples)\n"
+    "  FILE --song N  the module of song slot N (1..7) of a container\n"
+    "  --seconds S  length of the output (default 60)\n"
+    "  --rate R     mix rate in samples per second, 4000..48000 (default 16000)\n"
+    "  -o OUT.wav   the output file\n";
+
+struct Options {
+  std::string input;
+  std::string output;
+  int song = 0;  // 0: the input is a module file
+  double seconds = kDefaultSeconds;
+  uint32_t rate = music::kDefaultMixRate;
+};
+
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "zeb4-tool render: %s\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+std::optional<double> number(const std::string& s) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+uint16_t be16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+// What is wrong with the module at `offset` of `file` for the loader, or an
+// empty string when it can be played. The loader itself only says yes or no.
+std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
+  using namespace music;
+  if (file.size() < offset + kHeaderBytes) return "is too short to hold a module header";
+  const std::vector<uint8_t> h(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                               file.begin() + static_cast<std::ptrdiff_t>(offset + kHeaderBytes));
+  const bool long_layout = std::memcmp(&h[kSignatureAt], "M.K.", 4) == 0 ||
+                           std::memcmp(&h[kSignatureAt], "FLT4", 4) == 0;
+  const int samples = long_layout ? kSampleCount : 15;
+  const size_t song_at = long_layout ? kSongLengthAt : kShortSongLengthAt;
+  const size_t patterns_at = long_layout ? kHeaderBytes : kShortPatternsAt;
+  const int song_length = h[song_at];
+  int highest = 0;
+  for (int i = 0; i < kOrderCount; ++i) highest = std::max<int>(highest, h[song_at + 2 + i]);
+  if (!long_layout) {
+    // Without a signature any bytes read as a 15-sample module; take only
+    // those whose header values are plausible.
+    bool plausible = song_length >= 1 && song_length <= kOrderCount && highest < 128;
+    for (int k = 0; k < samples && plausible; ++k)
+      plausible = h[kSampleRecordsAt + kSampleRecordBytes * k + kRecordVolumeAt] <= kMaxVolume;
+    if (!plausible)
+      return "is not a module (no M.K. or FLT4 signature, and no plausible 15-sample header)";
+  }
+  if (highest + 1 > kMaxPatterns) {
+    return "has " + std::to_string(highest + 1) + " patterns; at most " +
+           std::to_string(kMaxPatterns) + " can be loaded";
+  }
+  size_t size = patterns_at + size_t(highest + 1) * kPatternFileBytes;
+  for (int k = 0; k < samples; ++k) {
+    const uint32_t words =
+        be16(h, kSampleRecordsAt + kSampleRecordBytes * size_t(k) + kRecordLengthAt);
+    if (words >= kFirstTooLongWords) {
+      return "has sample " + std::to_string(k + 1) + " of " + std::to_string(words * 2) +
+             " bytes; samples of 65,536 bytes or more cannot be played";
+    }
+    size += words * 2;
+  }
+  if (file.size() < offset + size) {
+    return "is cut short: the module needs " + std::to_string(size) + " bytes, the file holds " +
+           std::to_string(file.size() - offset);
+  }
+  return {};
+}
+
+// The 44-byte header of an 8-bit unsigned mono PCM WAV of `bytes` samples.
+std::vector<char> wav_header(uint32_t bytes, uint32_t rate) {
+  std::vector<char> h;
+  const auto put = [&](uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) h.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  const auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
+  tag("RIFF");
+  put(36 + bytes + bytes % 2, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(rate, 4);
+  put(rate, 4);  // bytes per second
+  put(1, 2);     // block align
+  put(8, 2);     // bits per sample
+  tag("data");
+  put(bytes, 4);
+  return h;
+}
+
+int render(const Options& o) {
+  const fs::path input(o.input);
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "zeb4-tool render: %s: cannot be opened\n", o.input.c_str());
+    return 1;
+  }
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  const uint32_t offset =
+      o.song == 0 ? 0 : control::kCatalogue[static_cast<size_t>(o.song - 1)].offset;
+  if (const std::string problem = module_problem(file, offset); !problem.empty()) {
+    if (o.song != 0) {
+      std::fprintf(stderr, "zeb4-tool render: %s: song slot %d %s\n", o.input.c_str(), o.song,
+                   problem.c_str());
+    } else {
+      const bool container_sized = file.size() >= control::kContainerBytes;
+      std::fprintf(stderr, "zeb4-tool render: %s: %s%s\n", o.input.c_str(), problem.c_str(),
+                   container_sized ? "; for a container, name the song slot with --song N" : "");
+    }
+    return 1;
+  }
+  std::ofstream out(o.output, std::ios::binary);
+  if (!out) {
+    std::fprintf(stderr, "zeb4-tool render: %s: cannot be written\n", o.output.c_str());
+    return 1;
+  }
+
+  platform::MachineConfig config;
+  config.time_mode = platform::TimeMode::kVirtual;
+  config.dos_directory = input.has_parent_path() ? input.parent_path() : fs::path(".");
+  config.sound_card_present = false;
+  platform::Machine pc(config);
+  // As the magazine's start-up does: the program's block shrinks to what it
+  // occupies, so that the loader can have the rest of conventional memory.
+  const platform::FarPtr top = pc.stack_top();
+  pc.dos_resize(pc.psp_segment(),
+                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  music::Music song;
+  music::module_file_offset(song) = offset;
+  music::load_module(pc, song, input.filename().string().c_str());
+  if (music::load_error_flag(song) != 0) {
+    std::fprintf(stderr,
+                 "zeb4-tool render: %s: the module could not be loaded into the machine's memory\n",
+                 o.input.c_str());
+    return 1;
+  }
+  music::mix_rate(song) = static_cast<uint16_t>(o.rate);
+  music::reset_player(song);
+  music::reset_mixer(song);
+
+  const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
+  const std::vector<char> header = wav_header(total, o.rate);
+  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  std::array<uint8_t, kRequest> block{};
+  for (uint32_t done = 0; done < total && out;) {
+    const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, total - done));
+    music::fill_output(pc, song, block.data(), n);
+    out.write(reinterpret_cast<const char*>(block.data()), n);
+    done += n;
+  }
+  if (total % 2 != 0) out.put(0);  // RIFF chunks are padded to even length
+  music::free_module(pc, song);
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "zeb4-tool render: %s: cannot be written\n", o.output.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int run(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "-o") {
+      const auto v = value();
+      if (!v) return usage_error("-o needs a file name");
+      o.output = *v;
+    } else if (a == "--song") {
+      const auto v = value();
+      const auto n = v ? number(*v) : std::nullopt;
+      if (!n || *n != std::floor(*n) || *n < 1 || *n > kSongSlots)
+        return usage_error("--song takes a slot from 1 to 7");
+      o.song = static_cast<int>(*n);
+    } else if (a == "--seconds") {
+      const auto v = value();
+      const auto n = v ? number(*v) : std::nullopt;
+      if (!n || *n <= 0 || *n > kMaxSeconds)
+        return usage_error("--seconds takes a length above 0, up to 36000");
+      o.seconds = *n;
+    } else if (a == "--rate") {
+      const auto v = value();
+      const auto n = v ? number(*v) : std::nullopt;
+      if (!n || *n != std::floor(*n) || *n < kMinRate || *n > kMaxRate) {
+        return usage_error("--rate takes a whole number from 4000 to 48000");
+      }
+      o.rate = static_cast<uint32_t>(*n);
+    } else if (!a.empty() && a[0] == '-') {
+      return usage_error("unknown option " + a);
+    } else if (o.input.empty()) {
+      o.input = a;
+    } else {
+      return usage_error("more than one input file");
+    }
+  }
+  if (o.input.empty()) return usage_error("no input file");
+  if (o.output.empty()) return usage_error("no output file (-o OUT.wav)");
+  return render(o);
+}
+
+const bool registered = register_command({
+    "render",
+    "render MOD|FILE [--song N] [--seconds S] [--rate R] -o OUT.wav",
+    "play a module through the music engine into an 8-bit mono WAV",
+    run,
+});
+
+}  // namespace
+}  // namespace zeb4::tool
