@@ -58,10 +58,19 @@ std::string describe(const CatalogueRow& row, ByteView item) {
     case ItemKind::kModule: {
       try {
         const ModuleHeader header = read_module_header(item);
-        return std::string(header.fifteen_samples ? "15-sample module"
-                                                  : "\"" + module_title(header) + "\"") +
-               ", " + std::to_string(header.pattern_count) + " patterns, song length " +
-               std::to_string(header.song_length);
+        std::string text;
+        if (header.fifteen_samples) {
+          text = "15-sample module";
+        } else {
+          text += '"';
+          text += module_title(header);
+          text += '"';
+        }
+        text += ", ";
+        text += std::to_string(header.pattern_count);
+        text += " patterns, song length ";
+        text += std::to_string(header.song_length);
+        return text;
       } catch (const ImportError& e) {
         return e.what();
       }

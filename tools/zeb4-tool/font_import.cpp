@@ -209,8 +209,11 @@ int parse_font_offset(std::string_view text) {
 }
 
 Bytes export_font(ByteView font) {
-  Bytes out = {kPsf1Magic[0], kPsf1Magic[1], 0, kCellRows};
-  out.insert(out.end(), font.begin(), font.begin() + control::kFontBytes);
+  Bytes out(kPsf1HeaderBytes + control::kFontBytes, 0);
+  out[0] = kPsf1Magic[0];
+  out[1] = kPsf1Magic[1];
+  out[3] = kCellRows;  // mode 0: 256 glyphs, no Unicode table
+  std::copy_n(font.begin(), control::kFontBytes, out.begin() + kPsf1HeaderBytes);
   return out;
 }
 
