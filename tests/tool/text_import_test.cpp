@@ -43,7 +43,7 @@ TEST(TextImport, RefusesTextThatDoesNotFitItsSlot) {
       {Bytes(3840), TextFormat::kCells, ItemKind::kTextScreen,
        "a text screen is 4000 bytes of raw cells, the file has 3840"},
       {Bytes(long_ansi.begin(), long_ansi.end()), TextFormat::kAnsi, ItemKind::kTextScreen,
-       "the picture runs past row 25"},
+       "the text runs past row 25"},
       {Bytes{'@', 'a', 't', ' ', '2', '5', ' ', '0', ' ', 'x'}, TextFormat::kMarkup,
        ItemKind::kTextScreen, "line 1: the text runs past the last row of the page (25 rows)"},
   };

@@ -92,7 +92,7 @@ void Canvas::print(uint8_t code) {
     ++row_;
   }
   if (row_ >= page_rows_) {
-    throw ImportError("the picture runs past row " + std::to_string(page_rows_));
+    throw ImportError("the text runs past row " + std::to_string(page_rows_));
   }
   Bytes& cells = row_cells(row_);
   cells[static_cast<size_t>(column_) * 2] = code;
