@@ -52,6 +52,14 @@ TEST(AnsiImport, IgnoresSauceAndWhatFollowsEndOfFile) {
   EXPECT_EQ(row_text(cells, 0), "hi");
   const Bytes without_eof = ansi("hi" + sauce);
   EXPECT_EQ(row_text(without_eof, 0), "hi");
+  // A comment block before the record goes with it.
+  std::string with_comment = sauce;
+  with_comment[104] = 1;
+  EXPECT_EQ(ansi("hi"
+                 "COMNT" +
+                 std::string(64, 'c') + with_comment)
+                .size(),
+            160u);
 }
 
 TEST(AnsiImport, RefusesTextBelowThePageButNotATrailingLineEnd) {

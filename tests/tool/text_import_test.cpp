@@ -13,6 +13,9 @@ constexpr uint32_t kArticleSlot = 56 * 160;
 
 TEST(TextImport, ArticlesArePaddedWithBlankRows) {
   Bytes raw(3 * 160, 0x41);
+  uint32_t padding_rows = 0;
+  import_text(raw, TextFormat::kCells, ItemKind::kArticle, kArticleSlot, &padding_rows);
+  EXPECT_EQ(padding_rows, 53u);
   for (const auto& [format, source] :
        {std::pair{TextFormat::kCells, raw},
         std::pair{TextFormat::kAnsi, Bytes{'a', '\r', '\n', 'b'}},

@@ -15,6 +15,11 @@ using control::ItemKind;
 
 constexpr size_t kFirstWords = 40;
 constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kNoBreakSpace = 0xFF;
+constexpr uint8_t kFirstFrameCode = 0xB0;  // shades, box drawing and blocks: B0h-DFh
+constexpr uint8_t kLastFrameCode = 0xDF;
+constexpr size_t kGlyphs = 256;
+constexpr size_t kGlyphRows = 16;
 
 bool blank_cell(uint8_t code) {
   return code == kSpace || code == 0 || code == 0xFF;
@@ -28,7 +33,7 @@ std::string first_words(ByteView cells) {
   for (size_t i = 0; i < cells.size() && count < kFirstWords; i += 2) {
     const uint8_t code = cells[i];
     // Box drawing and blocks frame the words; they are not words themselves.
-    if (blank_cell(code) || (code >= 0xB0 && code <= 0xDF)) {
+    if (blank_cell(code) || (code >= kFirstFrameCode && code <= kLastFrameCode)) {
       gap = count > 0;
       continue;
     }
@@ -86,9 +91,9 @@ std::string describe(const CatalogueRow& row, ByteView item) {
     }
     case ItemKind::kFont: {
       int drawn = 0;
-      for (size_t glyph = 0; glyph < 256; ++glyph) {
+      for (size_t glyph = 0; glyph < kGlyphs; ++glyph) {
         bool any = false;
-        for (size_t r = 0; r < 16; ++r) any |= item[glyph * 16 + r] != 0;
+        for (size_t r = 0; r < kGlyphRows; ++r) any |= item[glyph * kGlyphRows + r] != 0;
         drawn += any;
       }
       return std::to_string(drawn) + " of 256 glyphs drawn";

@@ -99,17 +99,12 @@ Bytes import_item(const CatalogueRow& row, const std::vector<fs::path>& folders,
       }
       case ItemKind::kArticle:
       case ItemKind::kTextScreen: {
-        Bytes cells = import_text(bytes, text_format(*source), row.kind, row.length);
-        const auto blank = blank_rows(1);
-        size_t used = cells.size();
-        while (used >= control::kRowBytes &&
-               std::equal(blank.begin(), blank.end(),
-                          cells.begin() + static_cast<ptrdiff_t>(used - control::kRowBytes))) {
-          used -= control::kRowBytes;
-        }
-        report.padding_bytes = row.length - used;
-        report.note = std::to_string(used / control::kRowBytes) + " of " +
-                      std::to_string(row.length / control::kRowBytes) + " rows used";
+        uint32_t padding_rows = 0;
+        Bytes cells = import_text(bytes, text_format(*source), row.kind, row.length, &padding_rows);
+        const uint32_t rows = row.length / control::kRowBytes;
+        report.padding_bytes = size_t{padding_rows} * control::kRowBytes;
+        report.note = std::to_string(rows - padding_rows) + " of " + std::to_string(rows) +
+                      " rows from the source";
         return cells;
       }
       case ItemKind::kPicture:
