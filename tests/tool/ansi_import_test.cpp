@@ -55,11 +55,8 @@ TEST(AnsiImport, IgnoresSauceAndWhatFollowsEndOfFile) {
   // A comment block before the record goes with it.
   std::string with_comment = sauce;
   with_comment[104] = 1;
-  EXPECT_EQ(ansi("hi"
-                 "COMNT" +
-                 std::string(64, 'c') + with_comment)
-                .size(),
-            160u);
+  const std::string commented = "hi" + std::string("COMNT") + std::string(64, 'c') + with_comment;
+  EXPECT_EQ(row_text(ansi(commented), 0), "hi");
 }
 
 TEST(AnsiImport, RefusesTextBelowThePageButNotATrailingLineEnd) {
