@@ -22,7 +22,7 @@ constexpr size_t kGlyphs = 256;
 constexpr size_t kGlyphRows = 16;
 
 bool blank_cell(uint8_t code) {
-  return code == kSpace || code == 0 || code == 0xFF;
+  return code == kSpace || code == 0 || code == kNoBreakSpace;
 }
 
 // The first letters of the text, blanks collapsed, as UTF-8.
