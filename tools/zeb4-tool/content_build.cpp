@@ -114,6 +114,8 @@ Bytes import_item(const CatalogueRow& row, const std::vector<fs::path>& folders,
         FontImport font = import_font(bytes, top_row);
         report.note =
             "8x" + std::to_string(font.glyph_rows) + " glyphs from row " + std::to_string(top_row);
+        if (font.drawn > 0)
+          report.note += ", " + std::to_string(font.drawn) + " block glyphs drawn";
         if (font.missing > 0)
           report.note += ", " + std::to_string(font.missing) + " codes without a glyph (blank)";
         return std::move(font.bytes);
