@@ -52,6 +52,11 @@ TEST(AnsiImport, IgnoresSauceAndWhatFollowsEndOfFile) {
   EXPECT_EQ(row_text(cells, 0), "hi");
   const Bytes without_eof = ansi("hi" + sauce);
   EXPECT_EQ(row_text(without_eof, 0), "hi");
+  // A comment block before the record goes with it.
+  std::string with_comment = sauce;
+  with_comment[104] = 1;
+  const std::string commented = "hi" + std::string("COMNT") + std::string(64, 'c') + with_comment;
+  EXPECT_EQ(row_text(ansi(commented), 0), "hi");
 }
 
 TEST(AnsiImport, RefusesTextBelowThePageButNotATrailingLineEnd) {
@@ -62,7 +67,7 @@ TEST(AnsiImport, RefusesTextBelowThePageButNotATrailingLineEnd) {
     ansi(page + "x");
     ADD_FAILURE();
   } catch (const ImportError& e) {
-    EXPECT_STREQ(e.what(), "the picture runs past row 25");
+    EXPECT_STREQ(e.what(), "the text runs past row 25");
   }
   EXPECT_THROW(ansi("\x1b[30;1Hx"), ImportError);
 }

@@ -62,7 +62,14 @@ TEST_F(ContainerTest, BuildThenExtractThenBuildIsIdentical) {
   const fs::path content = root_ / "content";
   test::write_content_folder(content);
   const fs::path first = root_ / "first.exe";
-  ASSERT_EQ(run("build", {content.string(), "-o", first.string()}), 0);
+  std::string report;
+  ASSERT_EQ(run("build", {content.string(), "-o", first.string()}, &report), 0);
+  // One line per slot with its source and padding, and a summary.
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 77) << report;
+  EXPECT_NE(report.find("song-2.mod padding  41820  converted from 15 samples to M.K."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("blank-row"), std::string::npos);
   const Bytes built = read_file(first);
   ASSERT_EQ(built.size(), control::kContainerBytes);
   EXPECT_TRUE(check_container(built).empty());
@@ -82,8 +89,9 @@ TEST_F(ContainerTest, BuiltContainerStartsWithTheDosProgramAndHasTheBlankRow) {
   EXPECT_EQ((pages - 1) * 512 + last, control::kProgramBytes);
   EXPECT_EQ(read_le16(container, 8) * 16u, 512u);
   const std::string image(container.begin() + 512, container.begin() + 600);
-  EXPECT_NE(image.find("This is a ZEB-4 magazine. Open it with the zeb4 reader.\r\n$"),
-            std::string::npos);
+  // mov dx, 14 then int 21h 09h prints the message that follows the 14 code bytes.
+  EXPECT_EQ(image.substr(0, 9), std::string("\x0E\x1F\xBA\x0E\x00\xB4\x09\xCD\x21", 9));
+  EXPECT_EQ(image.find("This is a ZEB-4 magazine. Open it with the zeb4 reader.\r\n$"), 14u);
   for (uint32_t i = 0; i < 160; i += 2) {
     EXPECT_EQ(container[control::kBlankRowOffset + i], 0x20);
     EXPECT_EQ(container[control::kBlankRowOffset + i + 1], 0x0F);

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -167,7 +168,8 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
 // A complete content folder of small generated items, every kind and every
 // source format represented: 15- and 31-sample modules, markup, ANSI and raw
 // cells, indexed and RGB pictures, PSF 1 and gzip-compressed PSF 2 fonts.
-inline void write_content_folder(const std::filesystem::path& folder) {
+// all_rgb: every picture true colour, so every one is quantised.
+inline void write_content_folder(const std::filesystem::path& folder, bool all_rgb = false) {
   namespace fs = std::filesystem;
   fs::create_directories(folder);
   int index = 0;
@@ -203,7 +205,7 @@ inline void write_content_folder(const std::filesystem::path& folder) {
         break;
       case control::ItemKind::kPicture:
         write_file(fs::path(base) += ".png",
-                   make_png(640, 480, index % 4 == 0, static_cast<uint8_t>(index)));
+                   make_png(640, 480, all_rgb || index % 4 == 0, static_cast<uint8_t>(index)));
         break;
       case control::ItemKind::kFont:
         if (name == "normal") {

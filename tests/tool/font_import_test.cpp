@@ -50,7 +50,14 @@ TEST(FontImport, UnicodeTableMapsGlyphsToCodePage437) {
   EXPECT_EQ(font_row(small, 0xB0, 5), glyph_row(0, 5, 16));
   EXPECT_EQ(font_row(small, 'B', 5), glyph_row(1, 5, 16));
   EXPECT_EQ(font_row(small, 'A', 5), 0);  // only part of a sequence: no glyph
-  EXPECT_EQ(small.missing, 254);
+  // Block elements and shades the font lacks are drawn over the whole cell.
+  EXPECT_EQ(small.drawn, 7);
+  EXPECT_EQ(small.missing, 247);
+  EXPECT_EQ(font_row(small, 0xDC, 7), 0x00);
+  EXPECT_EQ(font_row(small, 0xDC, 8), 0xFF);
+  EXPECT_EQ(font_row(small, 0xDD, 15), 0xF0);
+  EXPECT_EQ(font_row(small, 0xB1, 0), 0x55);
+  EXPECT_EQ(font_row(small, 0xB1, 1), 0xAA);
 }
 
 TEST(FontImport, GzipAndShortGlyphsPlacedAtTheirRow) {

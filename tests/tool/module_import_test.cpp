@@ -66,6 +66,12 @@ TEST(ModuleImport, FullSamplesAndNoSamplesGetAnExtraSilentSample) {
   EXPECT_EQ(full.bytes[20 + 30 * 30 + 25], 0);  // volume 0
   EXPECT_TRUE(all(sample_data(full.bytes, 30), 0, 0));
 
+  // A sample grows to at most 65,280 bytes, so that no pitch can wrap the
+  // mixer's 16-bit position past its end.
+  const ModuleImport near_full = import_module(make_module({{65'000, 50}}, 1), 70'000);
+  EXPECT_EQ(sample_length(near_full.bytes, 0), 65'280u);
+  EXPECT_EQ(sample_length(near_full.bytes, 30), 70'000u - 1084 - 1024 - 65'280);
+
   // 180,000 bytes of padding need three silent samples of at most 65,534 bytes.
   const ModuleImport empty = import_module(make_module({}, 1), 182'108);
   EXPECT_EQ(read_module_header(empty.bytes).size(), 182'108u);

@@ -13,6 +13,9 @@ constexpr uint32_t kArticleSlot = 56 * 160;
 
 TEST(TextImport, ArticlesArePaddedWithBlankRows) {
   Bytes raw(3 * 160, 0x41);
+  uint32_t padding_rows = 0;
+  import_text(raw, TextFormat::kCells, ItemKind::kArticle, kArticleSlot, &padding_rows);
+  EXPECT_EQ(padding_rows, 53u);
   for (const auto& [format, source] :
        {std::pair{TextFormat::kCells, raw},
         std::pair{TextFormat::kAnsi, Bytes{'a', '\r', '\n', 'b'}},
@@ -43,7 +46,7 @@ TEST(TextImport, RefusesTextThatDoesNotFitItsSlot) {
       {Bytes(3840), TextFormat::kCells, ItemKind::kTextScreen,
        "a text screen is 4000 bytes of raw cells, the file has 3840"},
       {Bytes(long_ansi.begin(), long_ansi.end()), TextFormat::kAnsi, ItemKind::kTextScreen,
-       "the picture runs past row 25"},
+       "the text runs past row 25"},
       {Bytes{'@', 'a', 't', ' ', '2', '5', ' ', '0', ' ', 'x'}, TextFormat::kMarkup,
        ItemKind::kTextScreen, "line 1: the text runs past the last row of the page (25 rows)"},
   };

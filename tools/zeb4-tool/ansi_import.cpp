@@ -15,6 +15,9 @@ constexpr uint8_t kBoldBit = 0x08;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kTabStop = 8;
 constexpr size_t kSauceBytes = 128;
+constexpr size_t kSauceCommentCount = 104;  // comment lines in the block before the record
+constexpr size_t kCommentHeaderBytes = 5;   // "COMNT"
+constexpr size_t kCommentLineBytes = 64;
 constexpr int kMaxParameters = 16;
 
 constexpr uint8_t kEscape = 0x1B;
@@ -35,11 +38,11 @@ size_t content_length(ByteView source) {
     const auto* sauce = source.data() + size - kSauceBytes;
     if (std::equal(sauce, sauce + 7, "SAUCE00")) {
       size -= kSauceBytes;
-      const uint8_t comments = sauce[104];
-      const size_t comment_bytes = 5 + size_t{comments} * 64;
+      const uint8_t comments = sauce[kSauceCommentCount];
+      const size_t comment_bytes = kCommentHeaderBytes + size_t{comments} * kCommentLineBytes;
       if (comments > 0 && size >= comment_bytes &&
-          std::equal(source.data() + size - comment_bytes, source.data() + size - comment_bytes + 5,
-                     "COMNT")) {
+          std::equal(source.data() + size - comment_bytes,
+                     source.data() + size - comment_bytes + kCommentHeaderBytes, "COMNT")) {
         size -= comment_bytes;
       }
     }
@@ -92,7 +95,7 @@ void Canvas::print(uint8_t code) {
     ++row_;
   }
   if (row_ >= page_rows_) {
-    throw ImportError("the picture runs past row " + std::to_string(page_rows_));
+    throw ImportError("the text runs past row " + std::to_string(page_rows_));
   }
   Bytes& cells = row_cells(row_);
   cells[static_cast<size_t>(column_) * 2] = code;

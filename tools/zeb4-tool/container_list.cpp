@@ -15,9 +15,14 @@ using control::ItemKind;
 
 constexpr size_t kFirstWords = 40;
 constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kNoBreakSpace = 0xFF;
+constexpr uint8_t kFirstFrameCode = 0xB0;  // shades, box drawing and blocks: B0h-DFh
+constexpr uint8_t kLastFrameCode = 0xDF;
+constexpr size_t kGlyphs = 256;
+constexpr size_t kGlyphRows = 16;
 
 bool blank_cell(uint8_t code) {
-  return code == kSpace || code == 0 || code == 0xFF;
+  return code == kSpace || code == 0 || code == kNoBreakSpace;
 }
 
 // The first letters of the text, blanks collapsed, as UTF-8.
@@ -28,7 +33,7 @@ std::string first_words(ByteView cells) {
   for (size_t i = 0; i < cells.size() && count < kFirstWords; i += 2) {
     const uint8_t code = cells[i];
     // Box drawing and blocks frame the words; they are not words themselves.
-    if (blank_cell(code) || (code >= 0xB0 && code <= 0xDF)) {
+    if (blank_cell(code) || (code >= kFirstFrameCode && code <= kLastFrameCode)) {
       gap = count > 0;
       continue;
     }
@@ -58,10 +63,19 @@ std::string describe(const CatalogueRow& row, ByteView item) {
     case ItemKind::kModule: {
       try {
         const ModuleHeader header = read_module_header(item);
-        return std::string(header.fifteen_samples ? "15-sample module"
-                                                  : "\"" + module_title(header) + "\"") +
-               ", " + std::to_string(header.pattern_count) + " patterns, song length " +
-               std::to_string(header.song_length);
+        std::string text;
+        if (header.fifteen_samples) {
+          text = "15-sample module";
+        } else {
+          text += '"';
+          text += module_title(header);
+          text += '"';
+        }
+        text += ", ";
+        text += std::to_string(header.pattern_count);
+        text += " patterns, song length ";
+        text += std::to_string(header.song_length);
+        return text;
       } catch (const ImportError& e) {
         return e.what();
       }
@@ -77,9 +91,9 @@ std::string describe(const CatalogueRow& row, ByteView item) {
     }
     case ItemKind::kFont: {
       int drawn = 0;
-      for (size_t glyph = 0; glyph < 256; ++glyph) {
+      for (size_t glyph = 0; glyph < kGlyphs; ++glyph) {
         bool any = false;
-        for (size_t r = 0; r < 16; ++r) any |= item[glyph * 16 + r] != 0;
+        for (size_t r = 0; r < kGlyphRows; ++r) any |= item[glyph * kGlyphRows + r] != 0;
         drawn += any;
       }
       return std::to_string(drawn) + " of 256 glyphs drawn";

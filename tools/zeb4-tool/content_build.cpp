@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <future>
 #include <string>
 
 #include "zeb4-tool/container.h"
@@ -98,17 +99,12 @@ Bytes import_item(const CatalogueRow& row, const std::vector<fs::path>& folders,
       }
       case ItemKind::kArticle:
       case ItemKind::kTextScreen: {
-        Bytes cells = import_text(bytes, text_format(*source), row.kind, row.length);
-        const auto blank = blank_rows(1);
-        size_t used = cells.size();
-        while (used >= control::kRowBytes &&
-               std::equal(blank.begin(), blank.end(),
-                          cells.begin() + static_cast<ptrdiff_t>(used - control::kRowBytes))) {
-          used -= control::kRowBytes;
-        }
-        report.padding_bytes = row.length - used;
-        report.note = std::to_string(used / control::kRowBytes) + " of " +
-                      std::to_string(row.length / control::kRowBytes) + " rows used";
+        uint32_t padding_rows = 0;
+        Bytes cells = import_text(bytes, text_format(*source), row.kind, row.length, &padding_rows);
+        const uint32_t rows = row.length / control::kRowBytes;
+        report.padding_bytes = size_t{padding_rows} * control::kRowBytes;
+        report.note = std::to_string(rows - padding_rows) + " of " + std::to_string(rows) +
+                      " rows from the source";
         return cells;
       }
       case ItemKind::kPicture:
@@ -118,6 +114,8 @@ Bytes import_item(const CatalogueRow& row, const std::vector<fs::path>& folders,
         FontImport font = import_font(bytes, top_row);
         report.note =
             "8x" + std::to_string(font.glyph_rows) + " glyphs from row " + std::to_string(top_row);
+        if (font.drawn > 0)
+          report.note += ", " + std::to_string(font.drawn) + " block glyphs drawn";
         if (font.missing > 0)
           report.note += ", " + std::to_string(font.missing) + " codes without a glyph (blank)";
         return std::move(font.bytes);
@@ -155,24 +153,52 @@ BuildResult build_container(const std::vector<fs::path>& folders) {
   BuildResult result;
   result.container = make_dos_program();
   result.container.reserve(control::kContainerBytes);
-  for (const auto& row : control::kCatalogue) {
-    SlotReport report;
+  result.slots.resize(control::kCatalogue.size());
+
+  // Items are independent: pictures (the slow ones, for quantising) are
+  // imported on threads of their own while the others run here.
+  struct Import {
+    Bytes bytes;
+    std::string error;
+  };
+  const auto import_one = [&](size_t i) {
+    const CatalogueRow& row = control::kCatalogue[i];
+    SlotReport& report = result.slots[i];
     report.row = &row;
-    Bytes item;
+    Import out;
     if (row.kind == ItemKind::kBlankRow) {
-      item = blank_rows(1, kBlankRowAttribute);
+      out.bytes = blank_rows(1, kBlankRowAttribute);
       report.source = "(built in)";
       report.note = "80 spaces, attribute 0Fh";
-    } else {
-      try {
-        item = import_item(row, folders, report);
-      } catch (const ImportError& e) {
-        result.errors.push_back(e.what());
-        item.assign(row.length, 0);
-      }
+      return out;
     }
-    result.container.insert(result.container.end(), item.begin(), item.end());
-    result.slots.push_back(std::move(report));
+    try {
+      out.bytes = import_item(row, folders, report);
+    } catch (const ImportError& e) {
+      out.error = e.what();
+    } catch (const std::exception& e) {
+      out.error = std::string(row.name) + ": " + e.what();
+    }
+    return out;
+  };
+  std::vector<std::future<Import>> pictures(control::kCatalogue.size());
+  for (size_t i = 0; i < control::kCatalogue.size(); ++i) {
+    if (control::kCatalogue[i].kind == ItemKind::kPicture) {
+      pictures[i] = std::async(std::launch::async, import_one, i);
+    }
+  }
+  std::vector<Import> imports(control::kCatalogue.size());
+  for (size_t i = 0; i < control::kCatalogue.size(); ++i) {
+    if (!pictures[i].valid()) imports[i] = import_one(i);
+  }
+  for (size_t i = 0; i < control::kCatalogue.size(); ++i) {
+    if (pictures[i].valid()) imports[i] = pictures[i].get();
+    Import& import = imports[i];
+    if (!import.error.empty()) {
+      result.errors.push_back(import.error);
+      import.bytes.assign(control::kCatalogue[i].length, 0);
+    }
+    result.container.insert(result.container.end(), import.bytes.begin(), import.bytes.end());
   }
   return result;
 }

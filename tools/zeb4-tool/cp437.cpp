@@ -1,7 +1,10 @@
 #include "zeb4-tool/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace zeb4::tool {
 
@@ -56,15 +59,23 @@ char32_t cp437_to_unicode(uint8_t code) {
 
 std::optional<uint8_t> unicode_to_cp437(char32_t character) {
   if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
-  for (unsigned code = 0; code < 256; ++code) {
-    if (code != 0 && cp437_to_unicode(static_cast<uint8_t>(code)) == character) {
-      return static_cast<uint8_t>(code);
+  // The reverse table, sorted by character, built once.
+  using Entry = std::pair<char32_t, uint8_t>;
+  static const std::vector<Entry> reverse = [] {
+    std::vector<Entry> entries;
+    for (unsigned code = 1; code < 256; ++code) {
+      entries.emplace_back(cp437_to_unicode(static_cast<uint8_t>(code)),
+                           static_cast<uint8_t>(code));
     }
-  }
-  for (const auto& [look_alike, code] : kLookAlikes) {
-    if (look_alike == character) return code;
-  }
-  return std::nullopt;
+    entries.insert(entries.end(), std::begin(kLookAlikes), std::end(kLookAlikes));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    return entries;
+  }();
+  const auto found = std::lower_bound(reverse.begin(), reverse.end(), character,
+                                      [](const Entry& e, char32_t c) { return e.first < c; });
+  if (found == reverse.end() || found->first != character) return std::nullopt;
+  return found->second;
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -31,6 +32,23 @@ constexpr int kGlyphWidth = 8;
 constexpr int kMinGlyphRows = 8;
 constexpr int kCodes = 256;
 constexpr size_t kMaxInflatedBytes = 8u << 20;  // far more than any console font
+
+// Block elements and shades: code, then the byte of even and of odd cell rows
+// in the upper half and in the lower half.
+struct GeometricGlyph {
+  uint8_t code;
+  uint8_t upper_even, upper_odd, lower_even, lower_odd;
+};
+constexpr GeometricGlyph kGeometricGlyphs[] = {
+    {0xB0, 0x22, 0x88, 0x22, 0x88},  // light shade
+    {0xB1, 0x55, 0xAA, 0x55, 0xAA},  // medium shade
+    {0xB2, 0xDD, 0x77, 0xDD, 0x77},  // dark shade
+    {0xDB, 0xFF, 0xFF, 0xFF, 0xFF},  // full block
+    {0xDC, 0x00, 0x00, 0xFF, 0xFF},  // lower half block
+    {0xDD, 0xF0, 0xF0, 0xF0, 0xF0},  // left half block
+    {0xDE, 0x0F, 0x0F, 0x0F, 0x0F},  // right half block
+    {0xDF, 0xFF, 0xFF, 0x00, 0x00},  // upper half block
+};
 
 bool starts_with(ByteView bytes, const uint8_t* magic, size_t size) {
   return bytes.size() >= size && std::equal(magic, magic + size, bytes.begin());
@@ -181,9 +199,21 @@ FontImport import_font(ByteView source, int top_row) {
   FontImport font;
   font.bytes.assign(control::kFontBytes, 0);
   font.glyph_rows = psf.rows;
+  for (const auto& glyph : kGeometricGlyphs) {
+    if (psf.glyph_of[glyph.code]) continue;
+    for (int row = 0; row < kCellRows; ++row) {
+      const bool upper = row < kCellRows / 2, even = row % 2 == 0;
+      font.bytes[size_t{glyph.code} * kCellRows + static_cast<size_t>(row)] =
+          upper ? (even ? glyph.upper_even : glyph.upper_odd)
+                : (even ? glyph.lower_even : glyph.lower_odd);
+    }
+    ++font.drawn;
+  }
   for (size_t code = 0; code < kCodes; ++code) {
     if (!psf.glyph_of[code]) {
-      ++font.missing;
+      const bool drawn = std::any_of(std::begin(kGeometricGlyphs), std::end(kGeometricGlyphs),
+                                     [&](const GeometricGlyph& g) { return g.code == code; });
+      font.missing += drawn ? 0 : 1;
       continue;
     }
     const size_t from = psf.glyph_offset + *psf.glyph_of[code] * psf.glyph_bytes;
@@ -209,8 +239,11 @@ int parse_font_offset(std::string_view text) {
 }
 
 Bytes export_font(ByteView font) {
-  Bytes out = {kPsf1Magic[0], kPsf1Magic[1], 0, kCellRows};
-  out.insert(out.end(), font.begin(), font.begin() + control::kFontBytes);
+  Bytes out(kPsf1HeaderBytes + control::kFontBytes, 0);
+  out[0] = kPsf1Magic[0];
+  out[1] = kPsf1Magic[1];
+  out[3] = kCellRows;  // mode 0: 256 glyphs, no Unicode table
+  std::copy_n(font.begin(), control::kFontBytes, out.begin() + kPsf1HeaderBytes);
   return out;
 }
 

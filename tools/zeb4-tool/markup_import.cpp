@@ -184,6 +184,8 @@ class Layout {
   void open_box(std::string_view title, const BoxGlyphs& glyphs, int line);
   void close_box(int line);
   int width() const { return right_ - left_ + 1; }
+  // Empty rows; past the page they are dropped, so the flow stops just below it.
+  void skip_rows(int count) { flow_ = std::min(flow_ + count, page_rows_ + 1); }
 
   int page_rows_;
   Bytes cells_;
@@ -331,7 +333,7 @@ void Layout::directive(std::string_view name, std::string_view args, int line) {
   } else if (name == "blank") {
     const auto count = args.empty() ? std::optional<int>(1) : parse_number(args);
     if (!count || *count < 0 || *count > page_rows_) refuse(line, "@blank needs a row count");
-    flow_ += *count;
+    skip_rows(*count);
   } else if (name == "pre") {
     if (!args.empty()) refuse(line, "@pre takes no argument");
     in_pre_ = true;
@@ -392,7 +394,7 @@ void Layout::run(std::string_view text) {
     const std::string_view content = trim(raw);
     if (content.empty()) {
       flush_paragraph();
-      ++flow_;  // every blank line is an empty row
+      skip_rows(1);  // every blank line is an empty row
       continue;
     }
     if (raw.front() == '@' && raw.substr(0, 2) != "@@") {

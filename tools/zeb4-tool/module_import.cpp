@@ -18,6 +18,10 @@ constexpr int kSampleCount = 31;
 constexpr int kFifteenSampleCount = 15;
 constexpr uint32_t kUnstoredSampleBytes = 16;  // the loader gives shorter samples no storage
 constexpr char kSignature[4] = {'M', '.', 'K', '.'};
+// Padding raises a sample's length at most this far: the mixer's 16-bit
+// position must not wrap past 65,535 before it reaches the end of a one-shot
+// sample, whatever the pitch (a step is below 256 bytes).
+constexpr uint32_t kMaxPaddedSampleBytes = 0xFF00;
 
 // Four-channel signatures of the 31-sample layout; all become "M.K.".
 constexpr const char* kFourChannelSignatures[] = {"M.K.", "M!K!", "FLT4", "4CHN"};
@@ -155,8 +159,8 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   for (int k = kSampleCount - 1; k >= 0 && remaining > 0; --k) {
     const SampleRecord& sample = header.samples[static_cast<size_t>(k)];
     if (sample.length < kUnstoredSampleBytes) continue;
-    const uint32_t take = std::min(remaining, kMaxSampleBytes - sample.length);
-    if (take == 0) continue;
+    if (sample.length >= kMaxPaddedSampleBytes) continue;
+    const uint32_t take = std::min(remaining, kMaxPaddedSampleBytes - sample.length);
     extra[static_cast<size_t>(k)] = take;
     remaining -= take;
     note(std::to_string(take) + " zero bytes appended to sample " + std::to_string(k + 1) +
@@ -166,7 +170,7 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   for (int k = kSampleCount - 1; k >= 0 && remaining > 0; --k) {
     SampleRecord& sample = header.samples[static_cast<size_t>(k)];
     if (sample.length != 0) continue;
-    const uint32_t take = std::min(remaining, kMaxSampleBytes);
+    const uint32_t take = std::min(remaining, kMaxPaddedSampleBytes);
     extra[static_cast<size_t>(k)] = take;
     remaining -= take;
     sample.volume = 0;

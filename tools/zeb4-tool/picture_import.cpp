@@ -1,5 +1,6 @@
 #include "zeb4-tool/picture_import.h"
 
+#include <dlfcn.h>
 #include <libimagequant.h>
 #include <png.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control/catalogue.h"
 
@@ -47,13 +49,11 @@ struct Decoded {
 
 // libpng reports errors by longjmp; only plain buffers that outlive it are
 // touched between setjmp and the end of the read.
-bool decode(Reader& reader, Decoded& out, int& width, int& height) {
+bool decode(Reader& reader, Decoded& out, std::vector<png_bytep>& rows, int& width, int& height) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, on_error, on_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
-  png_bytep* rows = nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
-    png_free(png, rows);
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -88,13 +88,11 @@ bool decode(Reader& reader, Decoded& out, int& width, int& height) {
   const size_t channels = out.indexed ? 1 : 4;
   if (png_get_rowbytes(png, info) != size_t{kPictureWidth} * channels)
     png_error(png, "unexpected row layout");
-  rows = static_cast<png_bytep*>(png_malloc(png, sizeof(png_bytep) * kPictureHeight));
   for (int y = 0; y < kPictureHeight; ++y) {
     rows[y] = out.pixels.data() + static_cast<size_t>(y) * kPictureWidth * channels;
   }
-  png_read_image(png, rows);
+  png_read_image(png, rows.data());
   png_read_end(png, nullptr);
-  png_free(png, rows);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
@@ -105,7 +103,20 @@ struct LiqDeleter {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
 
+// libimagequant runs its loops on OpenMP threads, whose spinning costs far
+// more than it saves on one 640x480 picture (25 times the CPU time, 3 times
+// the wall time here); the builder runs the pictures in parallel instead. The
+// setting is per thread, so every quantising thread makes it; libgomp is
+// looked up rather than linked because it comes only with libimagequant.
+void quantise_on_this_thread_only() {
+  using SetThreads = void (*)(int);
+  static const auto set_threads =
+      reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set_threads) set_threads(1);
+}
+
 void quantise(const Bytes& rgba, Bytes& indexes, Bytes& palette) {
+  quantise_on_this_thread_only();
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   liq_set_max_colors(attr.get(), kPaletteEntries);
   std::unique_ptr<liq_image, LiqDeleter> image(
@@ -146,7 +157,9 @@ Bytes import_picture(ByteView png) {
   decoded.palette.assign(size_t{kPaletteEntries} * 3, 0);
   int width = 0, height = 0;
   if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0) throw ImportError("not a PNG file");
-  if (!decode(reader, decoded, width, height)) {
+  // Allocated before libpng runs, so that its longjmp leaks nothing.
+  std::vector<png_bytep> rows(kPictureHeight);
+  if (!decode(reader, decoded, rows, width, height)) {
     throw ImportError(std::string("damaged PNG: ") + reader.message);
   }
   if (width != kPictureWidth || height != kPictureHeight) {

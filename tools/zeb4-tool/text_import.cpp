@@ -21,7 +21,8 @@ Bytes blank_rows(uint32_t rows, uint8_t attribute) {
   return cells;
 }
 
-Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, uint32_t slot_bytes) {
+Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, uint32_t slot_bytes,
+                  uint32_t* padding_rows) {
   const uint32_t slot_rows = slot_bytes / kRowBytes;
   const bool screen = kind == control::ItemKind::kTextScreen;
   Bytes cells;
@@ -49,7 +50,9 @@ Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, ui
           std::string_view(reinterpret_cast<const char*>(source.data()), source.size()), slot_rows);
       break;
   }
-  const Bytes padding = blank_rows(slot_rows - static_cast<uint32_t>(cells.size() / kRowBytes));
+  const uint32_t missing_rows = slot_rows - static_cast<uint32_t>(cells.size() / kRowBytes);
+  if (padding_rows) *padding_rows = missing_rows;
+  const Bytes padding = blank_rows(missing_rows);
   cells.insert(cells.end(), padding.begin(), padding.end());
   return cells;
 }

@@ -16,8 +16,10 @@ inline constexpr uint8_t kPaddingAttribute = 0x07;  // the blank rows that pad a
 
 // The slot's bytes for one text item: a text screen (exactly 25 rows; shorter
 // ANSI and markup pages are padded) or an article block (padded with blank
-// rows to the slot, refused when longer). Throws ImportError.
-Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, uint32_t slot_bytes);
+// rows to the slot, refused when longer). padding_rows, if given, receives
+// the number of blank rows added. Throws ImportError.
+Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, uint32_t slot_bytes,
+                  uint32_t* padding_rows = nullptr);
 
 // Rows of blank cells (space, attribute 07h).
 Bytes blank_rows(uint32_t rows, uint8_t attribute = kPaddingAttribute);
