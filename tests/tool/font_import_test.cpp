@@ -70,6 +70,18 @@ TEST(FontImport, GzipAndShortGlyphsPlacedAtTheirRow) {
   EXPECT_EQ(import_font(make_psf1(8, false), 8).bytes[16 * 2 + 15], glyph_row(2, 7, 8));
 }
 
+TEST(FontImport, BoxDrawingLinesReachTheEdgesOfTheCell) {
+  // A 14-row font placed at row 1: a frame's vertical (B3h) and a corner
+  // (DAh) go on through rows 0 and 15; letters and blocks do not.
+  const FontImport font = import_font(make_psf2(8, 14), 1);
+  for (const size_t code : {size_t{0xB3}, size_t{0xDA}}) {
+    EXPECT_EQ(font_row(font, code, 0), glyph_row(code, 0, 14)) << code;
+    EXPECT_EQ(font_row(font, code, 15), glyph_row(code, 13, 14)) << code;
+  }
+  EXPECT_EQ(font_row(font, 0xB2, 0), 0);
+  EXPECT_EQ(font_row(font, 0xDB, 15), 0);
+}
+
 TEST(FontImport, RefusesFontsThatDoNotFit) {
   Bytes truncated = make_psf1(16, false);
   truncated.resize(1000);

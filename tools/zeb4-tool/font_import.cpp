@@ -185,6 +185,10 @@ Psf read_psf(ByteView bytes) {
 
 }  // namespace
 
+// Code page 437's single and double box-drawing characters.
+constexpr size_t kFirstBoxDrawing = 0xB3;
+constexpr size_t kLastBoxDrawing = 0xDA;
+
 FontImport import_font(ByteView source, int top_row) {
   Bytes inflated;
   if (source.size() >= 2 && source[0] == 0x1F && source[1] == 0x8B) {
@@ -217,9 +221,14 @@ FontImport import_font(ByteView source, int top_row) {
       continue;
     }
     const size_t from = psf.glyph_offset + *psf.glyph_of[code] * psf.glyph_bytes;
-    std::copy_n(source.begin() + static_cast<ptrdiff_t>(from), psf.rows,
-                font.bytes.begin() +
-                    static_cast<ptrdiff_t>(code * kCellRows + static_cast<size_t>(top_row)));
+    auto* cell = font.bytes.data() + code * kCellRows;
+    std::copy_n(source.begin() + static_cast<ptrdiff_t>(from), psf.rows, cell + top_row);
+    if (code >= kFirstBoxDrawing && code <= kLastBoxDrawing) {
+      // Box-drawing lines run to the cell's edges, as on the adapter's own
+      // fonts, so that frames stay unbroken with glyphs shorter than the cell.
+      std::fill(cell, cell + top_row, cell[top_row]);
+      std::fill(cell + top_row + psf.rows, cell + kCellRows, cell[top_row + psf.rows - 1]);
+    }
   }
   return font;
 }
