@@ -25,8 +25,8 @@ const std::array<Cell, 80> kStatusLine = [] {
   return line;
 }();
 
-const std::array<Cell, 5> kPositionMarker = {{
-    {0xcd, 0x07}, {0x29, 0x0f}, {0x2a, 0x0f}, {0x28, 0x0f}, {0xcd, 0x07}}};
+const std::array<Cell, 5> kPositionMarker = {
+    {{0xcd, 0x07}, {0x29, 0x0f}, {0x2a, 0x0f}, {0x28, 0x0f}, {0xcd, 0x07}}};
 
 namespace {
 
@@ -37,6 +37,7 @@ constexpr uint16_t kArticleAreaRows = 24;
 constexpr uint32_t kStartAddressWrap = 28'000;  // bytes of text memory the start address cycles
 constexpr uint16_t kFirstArticleCell = 80;      // text memory row 1
 constexpr uint16_t kLeftButtonAlone = 1;
+constexpr uint16_t kMarkerAtStart = 2, kMarkerAtEnd = 72;  // first marker cell's column
 
 constexpr uint8_t kKeyEsc = 0x01, kKeyEnter = 0x1c, kKeySpace = 0x39;
 constexpr uint8_t kKeyDown = 0x50, kKeyRight = 0x4d, kKeyUp = 0x48, kKeyLeft = 0x4b;
@@ -44,7 +45,9 @@ constexpr uint8_t kKeyPageDown = 0x51, kKeyPageUp = 0x49, kKeyHome = 0x47, kKeyE
 
 enum class Pass { kGoOn, kLeave };
 
-int rows(const Reader& r) { return int(r.article_length / control::kRowBytes); }
+int rows(const Reader& r) {
+  return int(r.article_length / control::kRowBytes);
+}
 
 void wait_vertical_retrace_clear(platform::Machine& pc) {
   while (pc.in8(screen::kInputStatus) & screen::kStatusVerticalRetrace) {
@@ -120,12 +123,15 @@ Pass scroll_up(control::Magazine& m) {
   return Pass::kGoOn;
 }
 
-void draw_status_line(control::Magazine& m) {
+void copy_status_line(control::Magazine& m) {
   for (uint16_t c = 0; c < kStatusLine.size(); ++c) {
     uint8_t* cell = screen::text_cell(m.pc, c);
     cell[0] = kStatusLine[c].character;
     cell[1] = kStatusLine[c].attribute;
   }
+}
+
+void draw_position_marker(control::Magazine& m) {
   const uint16_t first = marker_column(m.reader);
   for (uint16_t i = 0; i < kPositionMarker.size(); ++i) {
     const uint16_t c = uint16_t(first + i);
@@ -207,11 +213,13 @@ uint16_t start_address(uint16_t top_article_row) {
 
 uint16_t marker_column(const Reader& r) {
   const int span = rows(r) - (kArticleAreaRows - 1);
-  if (int(r.top_article_row) == span) return 72;
+  if (int(r.top_article_row) == span) return kMarkerAtEnd;
   // Blocks of fewer than 24 rows do not occur in the container; for them the
   // marker stays at the start instead of dividing by zero or less.
-  if (span <= 0) return 2;
-  return uint16_t(2 + uint16_t(71u * r.top_article_row + 4u * r.row_scan) / uint16_t(span));
+  if (span <= 0) return kMarkerAtStart;
+  // 71 columns of travel for the rows, 4 scan lines a column within a row.
+  return uint16_t(kMarkerAtStart +
+                  uint16_t(71u * r.top_article_row + 4u * r.row_scan) / uint16_t(span));
 }
 
 void show_article(control::Magazine& m) {
@@ -235,7 +243,7 @@ void show_article(control::Magazine& m) {
   write_start_address(pc, kFirstArticleCell);
   screen::retrace_wait(m);
   if (normal) {
-    draw_status_line(m);
+    copy_status_line(m);
     write_start_address(pc, kFirstArticleCell);
   }
 
@@ -268,7 +276,8 @@ void show_article(control::Magazine& m) {
     }
     first_pass = false;
     if (normal) {
-      draw_status_line(m);
+      copy_status_line(m);
+      draw_position_marker(m);
     } else {
       m.fades.wait_length = screen::kFadeWaitUs;
       screen::microsecond_wait(m);

@@ -16,9 +16,9 @@ namespace zeb4::browser {
 
 inline constexpr uint8_t kScrollDown = 0x50;  // the scan codes of Down and Up
 inline constexpr uint8_t kScrollUp = 0x48;
-inline constexpr uint16_t kRunToTop = 0xffff;  // pending scroll of Home
-inline constexpr uint16_t kRunToEnd = 0xfffe;  // pending scroll of End
-inline constexpr uint16_t kLineCompare = 384;  // the status row is scan lines 384..399
+inline constexpr uint16_t kRunToTop = 0xffff;    // pending scroll of Home
+inline constexpr uint16_t kRunToEnd = 0xfffe;    // pending scroll of End
+inline constexpr uint16_t kLineCompare = 384;    // the status row is scan lines 384..399
 inline constexpr uint16_t kPageScanLines = 368;  // 23 rows of 16 scan lines
 inline constexpr uint8_t kStartRowScan = 2;
 
@@ -28,7 +28,7 @@ struct Reader {
   uint16_t auto_scroll = 0;     // input: 1 closing-text mode; 0 when the reader returns
   uint16_t top_article_row = 0;
   uint8_t row_scan = kStartRowScan;
-  uint16_t pending_scroll = 0;  // scan lines to go, or kRunToTop / kRunToEnd
+  uint16_t pending_scroll = 0;   // scan lines to go, or kRunToTop / kRunToEnd
   uint8_t scroll_direction = 0;  // kScrollDown, kScrollUp or 0
 };
 

@@ -41,7 +41,9 @@ constexpr std::array<KeyAction, 7> kMenuKeys = {{
     {0x4d, MenuKey::kRight},
 }};
 
-uint8_t column_shift(const MenuGeometry& g) { return uint8_t(g.items_per_column * g.row_stride); }
+uint8_t column_shift(const MenuGeometry& g) {
+  return uint8_t(g.items_per_column * g.row_stride);
+}
 
 void to_second_column(MenuGeometry& g) {
   g.column_flag = 1;

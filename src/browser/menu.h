@@ -24,7 +24,7 @@ struct MenuGeometry {
   uint8_t column = 1;   // given 1-based; 0-based inside, +26 in the second column
   uint16_t bar_width = 0;
   uint16_t row_stride = 1;
-  uint8_t selection = 1;  // in: 1-based first item; out: 1-based item, or 0 after Esc
+  uint8_t selection = 1;    // in: 1-based first item; out: 1-based item, or 0 after Esc
   uint8_t column_flag = 0;  // 1 while the bar is in the second column
   BarPhase bar_phase = BarPhase::kToPaint;
 };

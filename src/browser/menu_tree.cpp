@@ -92,6 +92,8 @@ void run_menu_tree(control::Magazine& m, const MenuSpec& spec) {
   }
 }
 
-void main_menu(control::Magazine& m) { run_menu_tree(m, kMenus[0]); }
+void main_menu(control::Magazine& m) {
+  run_menu_tree(m, kMenus[0]);
+}
 
 }  // namespace zeb4::browser

@@ -59,7 +59,9 @@ void read_into(Magazine& m, uint16_t handle, uint8_t* destination, uint16_t coun
   if (!m.pc.dos_read(handle, count, destination)) container_failure_exit(m);
 }
 
-void close_container(Magazine& m, uint16_t handle) { m.pc.dos_close(handle); }
+void close_container(Magazine& m, uint16_t handle) {
+  m.pc.dos_close(handle);
+}
 
 void read_item(Magazine& m, uint32_t offset, platform::FarPtr destination, uint16_t count) {
   const uint16_t handle = open_container(m);

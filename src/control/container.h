@@ -20,7 +20,7 @@ namespace zeb4::control {
 struct Magazine;
 
 struct Container {
-  uint16_t handle = 0;  // the handle of the most recent open
+  uint16_t handle = 0;   // the handle of the most recent open
   bool checked = false;  // the start-up check has passed (something may be on screen)
 };
 

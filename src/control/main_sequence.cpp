@@ -36,7 +36,8 @@ void shrink_memory(Magazine& m) {
 void read_command_line(Magazine& m) {
   // Four bytes compared, case-sensitive, right after the blank that follows
   // the program name: "ZEB-4 nosb" and "ZEB-4 nosbx", not "ZEB-4  nosb".
-  const uint8_t* word = m.pc.linear(uint32_t{m.pc.psp_segment()} * kParagraphBytes + kPspNoSoundWord);
+  const uint8_t* word =
+      m.pc.linear(uint32_t{m.pc.psp_segment()} * kParagraphBytes + kPspNoSoundWord);
   if (std::equal(kNoSoundWord.begin(), kNoSoundWord.end(), word)) m.program.sound_off = true;
 }
 
@@ -155,7 +156,7 @@ int run(Magazine& m) {
       sound_start_up(m);
       switch (dispatch(m)) {
         case Resume::kClosingRun:
-          closing_run(m);
+          closing_run(m);  // ends the program
         case Resume::kOptions:  // only song changes set state 3, and they resume in place
         case Resume::kFirstRun:
           first_run(m);

@@ -10,8 +10,8 @@
 namespace zeb4::control {
 
 const std::array<std::string_view, 10> kOptionsTitles = {
-    "Harbour Lights$", "Night Shift$", "Copper Bars$",  "Tin Soldier$", "Slow Orbit$",
-    "Rain on Glass$",  "Last Train$",  "Normal$",       "Crunched$",    "Small$",
+    "Harbour Lights$", "Night Shift$", "Copper Bars$", "Tin Soldier$", "Slow Orbit$",
+    "Rain on Glass$",  "Last Train$",  "Normal$",      "Crunched$",    "Small$",
 };
 
 namespace {
@@ -49,9 +49,8 @@ void display_step(Magazine& m) {
   const uint8_t slot = m.program.song_slot;
   print_at(m, kTitleRow, kOptionsTitles[slot >= 1 && slot <= kSongSlots ? slot - 1 : 0]);
   const uint8_t font = m.fonts.font_choice;
-  const size_t font_name = font >= screen::kFontNormal && font <= screen::kFontSmall
-                               ? font - screen::kFontNormal
-                               : 0;
+  const size_t font_name =
+      font >= screen::kFontNormal && font <= screen::kFontSmall ? font - screen::kFontNormal : 0;
   print_at(m, kFontRow, kOptionsTitles[kFirstFontName + font_name]);
   if (m.fades.fade_step == 0) screen::fade_in_text_screen(m);
 }

@@ -14,7 +14,7 @@ using platform::Machine;
 constexpr uint8_t kReadOnly = 0;
 constexpr uint8_t kFromStart = 0;
 constexpr uint16_t kParagraphBytes = 16;
-constexpr uint16_t kPatternParagraphs = 1024 / kParagraphBytes;
+constexpr uint16_t kPatternParagraphs = kPatternFileBytes / kParagraphBytes;
 
 using Header = std::array<uint8_t, kHeaderBytes>;
 
@@ -71,19 +71,19 @@ bool read_module(Machine& pc, Music& music, uint16_t handle) {
   if (!pattern_segment) return false;
   module.pattern_block = FarPtr{0, *pattern_segment};
   module.pattern_count = pattern_count;
-  const auto pattern_bytes = static_cast<uint16_t>(pattern_count * 1024);
+  const auto pattern_bytes = static_cast<uint16_t>(pattern_count * kPatternFileBytes);
   if (!read_exactly(pc, handle, pattern_bytes, module.pattern_block)) return false;
   file_position += pattern_bytes;
 
   for (int k = 0; k < kSampleCount; ++k) {
     const size_t record = kSampleRecordsAt + size_t{kSampleRecordBytes} * k;
-    const uint16_t length_words = word_at(h, record + 22);
+    const uint16_t length_words = word_at(h, record + kRecordLengthAt);
     // 65,536 bytes or more do not fit the 16-bit sample length: refused.
-    if (length_words >= 0x8000) return false;
+    if (length_words >= kFirstTooLongWords) return false;
     module.sample_length[k] = static_cast<uint16_t>(length_words << 1);
-    module.sample_volume[k] = h[record + 25];  // unchanged; the replayer bounds it
-    module.loop_start[k] = static_cast<uint16_t>(word_at(h, record + 26) << 1);
-    module.loop_length[k] = static_cast<uint16_t>(word_at(h, record + 28) << 1);
+    module.sample_volume[k] = h[record + kRecordVolumeAt];  // unchanged; the replayer bounds it
+    module.loop_start[k] = static_cast<uint16_t>(word_at(h, record + kRecordLoopStartAt) << 1);
+    module.loop_length[k] = static_cast<uint16_t>(word_at(h, record + kRecordLoopLengthAt) << 1);
   }
 
   for (int k = 0; k < kSampleCount; ++k) {

@@ -14,6 +14,14 @@ namespace zeb4::music {
 inline constexpr uint16_t kHeaderBytes = 1084;
 inline constexpr uint16_t kSampleRecordsAt = 20;
 inline constexpr uint16_t kSampleRecordBytes = 30;
+// Fields of a sample record; the three words are big-endian counts of 16-bit words.
+inline constexpr uint16_t kRecordLengthAt = 22;
+inline constexpr uint16_t kRecordVolumeAt = 25;
+inline constexpr uint16_t kRecordLoopStartAt = 26;
+inline constexpr uint16_t kRecordLoopLengthAt = 28;
+inline constexpr uint16_t kPatternFileBytes = 1024;
+// Word counts from here on are samples of 65,536 bytes or more.
+inline constexpr uint32_t kFirstTooLongWords = 0x8000;
 inline constexpr uint16_t kSongLengthAt = 950;  // then restart byte and order table
 inline constexpr uint16_t kOrderTableAt = 952;
 inline constexpr uint16_t kSignatureAt = 1080;

@@ -9,7 +9,8 @@ namespace zeb4::music {
 
 namespace {
 
-constexpr uint16_t kOneShotLoopLength = 2;  // loop lengths up to this play once
+constexpr uint16_t kOneShotLoopLength = 2;    // loop lengths up to this play once
+constexpr uint32_t kPositionMask = 0xffffff;  // 16-bit position, 8-bit fraction
 
 }  // namespace
 
@@ -23,52 +24,190 @@ void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, 
   // A channel without storage reads nothing, adds nothing and stays where it is.
   if (sample == nullptr) return;
   const int8_t* row = &tables.volume[size_t{std::min(channel.volume, kMaxVolume)} << 8];
-  const uint16_t w = channel.step >> 8;
-  const auto f = static_cast<uint8_t>(channel.step & 0xff);
-  uint16_t position = channel.position;
-  uint8_t fraction = channel.fraction;
+  // Position and fraction as one 16.8 number; the step adds to it with the
+  // fraction's carry, and the position wraps at 65536 as a 16-bit one does.
+  uint32_t at = uint32_t{channel.position} << 8 | channel.fraction;
+  const uint32_t step = channel.step;
+  uint16_t i = 0;
 
-  const auto advance = [&] {
-    const unsigned sum = unsigned{fraction} + f;
-    fraction = static_cast<uint8_t>(sum);
-    position = static_cast<uint16_t>(position + w + (sum >> 8));  // modulo 65536
-  };
-
-  const auto play_once = [&] {
-    for (uint16_t i = 0; i < n; ++i) {
-      if (position >= channel.length) break;  // ended: nothing for the rest of the block
-      out[i] = static_cast<uint8_t>(out[i] + row[sample[position]]);  // modulo 256
-      advance();
+  // Mixes from `i` up to the first sample whose position reaches `limit`
+  // (at most to the block's end): the stretch needs no test per sample.
+  const auto mix_below = [&](uint32_t limit) {
+    uint32_t k = n - i;
+    if (step != 0) k = std::min(k, (limit - at + step - 1) / step);
+    uint8_t* o = out + i;
+    for (uint32_t j = 0; j < k; ++j) {
+      o[j] = static_cast<uint8_t>(o[j] + row[sample[at >> 8]]);  // modulo 256, no clipping
+      at += step;
     }
+    at &= kPositionMask;
+    i = static_cast<uint16_t>(i + k);
   };
 
-  if (channel.loop_length <= kOneShotLoopLength) {
-    play_once();
+  const uint32_t length = uint32_t{channel.length} << 8;
+  // A loop that ends past the sample's bytes is cut to them; a loop that lies
+  // wholly outside them leaves a sample that plays once.
+  const uint32_t loop_start = channel.loop_start;
+  const uint32_t loop_end = std::min<uint32_t>(loop_start + channel.loop_length, channel.length);
+  if (channel.loop_length <= kOneShotLoopLength || loop_end <= loop_start) {
+    // Ended: nothing for the rest of the block, nor for later ones.
+    while (i < n && at < length) mix_below(length);
   } else {
-    // A loop that ends past the sample's bytes is cut to them; a loop that
-    // lies wholly outside them leaves a sample that plays once.
-    const uint32_t loop_start = channel.loop_start;
-    const uint32_t loop_end = std::min<uint32_t>(loop_start + channel.loop_length, channel.length);
-    if (loop_end <= loop_start) {
-      play_once();
-    } else {
-      const uint32_t loop_length = loop_end - loop_start;
-      for (uint16_t i = 0; i < n; ++i) {
-        if (position >= loop_end) {
-          position = static_cast<uint16_t>(position - loop_length);
-          // Further out than one loop length (a sample offset, a step longer
-          // than the loop): back into the loop by whole loop lengths.
-          if (position >= loop_end) {
-            position = static_cast<uint16_t>(loop_start + (position - loop_start) % loop_length);
-          }
+    const uint32_t loop_length = loop_end - loop_start;
+    while (i < n) {
+      if (at >= loop_end << 8) {
+        at -= loop_length << 8;
+        // Further out than one loop length (a sample offset, a step longer
+        // than the loop): back into the loop by whole loop lengths.
+        if (at >= loop_end << 8) {
+          at = (loop_start + ((at >> 8) - loop_start) % loop_length) << 8 | (at & 0xff);
         }
-        out[i] = static_cast<uint8_t>(out[i] + row[sample[position]]);
-        advance();
       }
+      mix_below(loop_end << 8);
     }
   }
-  channel.position = position;
-  channel.fraction = fraction;
+  channel.position = static_cast<uint16_t>(at >> 8);
+  channel.fraction = static_cast<uint8_t>(at);
+}
+
+namespace {
+
+// One channel as the block mixer carries it: its position as a 16.8 number
+// and the position at which its next end or loop test falls due.
+struct Voice {
+  Channel* channel = nullptr;
+  const uint8_t* sample = nullptr;
+  const int8_t* row = nullptr;
+  uint32_t at = 0;
+  uint32_t step = 0;
+  uint32_t limit = 0;        // length (one-shot) or loop end, as a 16.8 number
+  uint32_t loop_start = 0;   // bytes
+  uint32_t loop_length = 0;  // bytes; 0 for a one-shot sample
+  uint32_t left = 0;         // samples before `limit` is reached
+};
+
+constexpr uint32_t kUnbounded = UINT32_MAX;
+
+uint32_t samples_below_limit(const Voice& v) {
+  return v.step == 0 ? kUnbounded : (v.limit - v.at + v.step - 1) / v.step;
+}
+
+// The test each channel makes before a sample byte is read: false when a
+// one-shot sample has ended.
+bool ready(Voice& v) {
+  if (v.at < v.limit) return true;
+  if (v.loop_length == 0) return false;
+  v.at -= v.loop_length << 8;
+  if (v.at >= v.limit) {
+    v.at = (v.loop_start + ((v.at >> 8) - v.loop_start) % v.loop_length) << 8 | (v.at & 0xff);
+  }
+  return true;
+}
+
+// One pass over the stretch [0, count) of the block, in which none of the
+// channels reaches a test: one table entry per channel and output sample,
+// added modulo 256 to silence (the first pass) or to what earlier passes
+// left. Two channels a pass keep everything in registers.
+template <int kVoices, bool kFirstPass>
+void mix_pass(uint8_t* out, uint32_t count, Voice* const* voices) {
+  const uint8_t* sample[kVoices];
+  const int8_t* row[kVoices];
+  uint32_t at[kVoices];
+  uint32_t step[kVoices];
+  for (int c = 0; c < kVoices; ++c) {
+    sample[c] = voices[c]->sample;
+    row[c] = voices[c]->row;
+    at[c] = voices[c]->at;
+    step[c] = voices[c]->step;
+  }
+#pragma GCC unroll 4
+  for (uint32_t j = 0; j < count; ++j) {
+    unsigned sum = kFirstPass ? kSilence : out[j];
+    for (int c = 0; c < kVoices; ++c) {
+      sum += static_cast<unsigned>(row[c][sample[c][at[c] >> 8]]);
+      at[c] += step[c];
+    }
+    out[j] = static_cast<uint8_t>(sum);
+  }
+  for (int c = 0; c < kVoices; ++c) voices[c]->at = at[c] & kPositionMask;
+}
+
+void mix_stretch(int voices, uint8_t* out, uint32_t count, Voice* const* active) {
+  switch (voices) {
+    case 1:
+      mix_pass<1, true>(out, count, active);
+      break;
+    case 2:
+      mix_pass<2, true>(out, count, active);
+      break;
+    case 3:
+      mix_pass<2, true>(out, count, active);
+      mix_pass<1, false>(out, count, active + 2);
+      break;
+    default:
+      mix_pass<2, true>(out, count, active);
+      mix_pass<2, false>(out, count, active + 2);
+      break;
+  }
+}
+
+}  // namespace
+
+void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& tables,
+               const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
+  std::array<Voice, kChannelCount> voices{};
+  std::array<Voice*, kChannelCount> active{};
+  int count = 0;
+  for (size_t c = 0; c < kChannelCount; ++c) {
+    Channel& ch = channels[c];
+    Voice& v = voices[c];
+    v.channel = &ch;
+    v.at = uint32_t{ch.position} << 8 | ch.fraction;
+    if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
+    v.sample = samples[c];
+    v.row = &tables.volume[size_t{std::min(ch.volume, kMaxVolume)} << 8];
+    v.step = ch.step;
+    const uint32_t loop_end =
+        std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
+    if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start) {
+      v.limit = uint32_t{ch.length} << 8;
+    } else {
+      v.limit = loop_end << 8;
+      v.loop_start = ch.loop_start;
+      v.loop_length = loop_end - ch.loop_start;
+    }
+    if (!ready(v)) continue;
+    v.left = samples_below_limit(v);
+    active[static_cast<size_t>(count++)] = &v;
+  }
+
+  uint32_t i = 0;
+  while (i < n && count > 0) {
+    uint32_t stretch = n - i;
+    for (int c = 0; c < count; ++c)
+      stretch = std::min(stretch, active[static_cast<size_t>(c)]->left);
+    mix_stretch(count, out + i, stretch, active.data());
+    i += stretch;
+    // Channels whose test falls due make it before their next byte (not at the
+    // block's end: the position stays as it is until then); an ended one
+    // drops out.
+    int kept = 0;
+    for (int c = 0; c < count; ++c) {
+      Voice& v = *active[static_cast<size_t>(c)];
+      if (v.left != kUnbounded) v.left -= stretch;
+      if (v.left == 0 && i < n) {
+        if (!ready(v)) continue;
+        v.left = samples_below_limit(v);
+      }
+      active[static_cast<size_t>(kept++)] = &v;
+    }
+    count = kept;
+  }
+  if (i < n) std::memset(out + i, kSilence, n - i);
+  for (Voice& v : voices) {
+    v.channel->position = static_cast<uint16_t>(v.at >> 8);
+    v.channel->fraction = static_cast<uint8_t>(v.at);
+  }
 }
 
 void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, uint32_t count) {
@@ -78,12 +217,12 @@ void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, u
       const uint16_t n = std::clamp<uint16_t>(music.player.samples_per_tick, 1, kMaxBlock);
       mixer.cursor = 0;
       mixer.samples_left = n;
-      std::memset(mixer.buffer.data(), kSilence, n);
-      for (Channel& channel : music.channels) {
-        const uint8_t* sample =
-            channel.sample_data.is_null() ? nullptr : memory.bytes(channel.sample_data);
-        mix_channel(channel, music.tables, sample, mixer.buffer.data(), n);
+      std::array<const uint8_t*, kChannelCount> samples{};
+      for (size_t c = 0; c < kChannelCount; ++c) {
+        const platform::FarPtr data = music.channels[c].sample_data;
+        samples[c] = data.is_null() ? nullptr : memory.bytes(data);
       }
+      mix_block(music.channels, music.tables, samples, mixer.buffer.data(), n);
       player_tick(music, memory);  // a new block length applies to the next block
     }
     const uint16_t k = static_cast<uint16_t>(std::min<uint32_t>(mixer.samples_left, count));

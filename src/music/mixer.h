@@ -3,6 +3,7 @@
 // after each block. Owns the mixer state of the Music record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "music/memory_view.h"
@@ -19,6 +20,12 @@ void reset_mixer(Music& music);
 // address of the channel's sample data, or null when it has none.
 void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, uint8_t* out,
                  uint16_t n);
+
+// Mixes one block of n samples of all four channels: the same bytes as
+// silence followed by mix_channel for channels 1 to 4, in one pass.
+// `samples` holds each channel's sample address (null when it has none).
+void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& tables,
+               const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n);
 
 // Writes the next `count` output samples.
 void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, uint32_t count);

@@ -1,6 +1,12 @@
 // The Music record: every piece of state the music subsystem keeps for a run
 // (module, player, channels, mixer, tables, sound output). One object, owned
 // by the caller of music.h; a fresh Music starts the subsystem afresh.
+//
+// Who writes what: the loader the module state and its two variables; the
+// replayer the player state and the channel records (the mixer only their
+// position and fraction); reset player the tables; the mixer its block; the
+// sound output its own record. The main sequence sets the module file offset
+// and the mix rate and reads the load error flag.
 #pragma once
 
 #include <array>
@@ -57,6 +63,8 @@ struct Channel {
   uint8_t sample_offset_setting = 0;
   std::array<uint16_t, 3> arpeggio_steps{};
   uint16_t arpeggio_index = 0;
+
+  friend bool operator==(const Channel&, const Channel&) = default;
 };
 
 struct PlayerState {
@@ -68,6 +76,8 @@ struct PlayerState {
   uint8_t break_row = 0;
   uint16_t samples_per_tick = 320;
   uint32_t row_offset = 0;  // the row pointer, as a byte offset into the pattern block
+
+  friend bool operator==(const PlayerState&, const PlayerState&) = default;
 };
 
 // Built from the mix rate by every reset player.

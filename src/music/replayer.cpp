@@ -25,7 +25,10 @@ enum Effect : uint8_t {
   kSetSpeed = 0xf,
 };
 
-constexpr uint8_t kFirstTempo = 32;  // F parameters from here on set the tempo
+constexpr uint8_t kFirstTempo = 32;            // F parameters from here on set the tempo
+constexpr uint32_t kResetTicksPerSecond = 50;  // tempo 125
+// Ticks per second of a tempo are the high byte of tempo * 103 (50 at 125).
+constexpr uint32_t kTempoToTicks = 103;
 constexpr uint8_t kMaxBreakRow = kRowsPerPattern - 1;
 constexpr int kLastPeriodIndex = static_cast<int>(kPeriodTable.size()) - 1;
 
@@ -109,7 +112,7 @@ void set_speed(Music& music, uint8_t parameter) {
   }
   player.tempo = parameter;
   // The high byte of the 16-bit product 103 * tempo: 50 for tempo 125.
-  player.samples_per_tick = block_length(music.mix_rate, (103u * parameter) >> 8);
+  player.samples_per_tick = block_length(music.mix_rate, (kTempoToTicks * parameter) >> 8);
 }
 
 // --- other ticks ----------------------------------------------------------
@@ -173,7 +176,7 @@ uint16_t block_length(uint32_t mix_rate, uint32_t divisor) {
 
 void reset_player(Music& music) {
   music.player = PlayerState{};
-  music.player.samples_per_tick = block_length(music.mix_rate, 50);
+  music.player.samples_per_tick = block_length(music.mix_rate, kResetTicksPerSecond);
   music.channels = {};
   build_tables(music.tables, music.mix_rate);
 }

@@ -20,11 +20,11 @@ class Memory;
 // through the byte-pointer flip-flop.
 inline constexpr uint16_t kDmaChannel0Address = 0x00;
 inline constexpr uint16_t kDmaLastChannelPort = 0x07;
-inline constexpr uint16_t kDmaStatus = 0x08;        // read: terminal count bits 0-3
-inline constexpr uint16_t kDmaCommand = 0x08;       // write
+inline constexpr uint16_t kDmaStatus = 0x08;   // read: terminal count bits 0-3
+inline constexpr uint16_t kDmaCommand = 0x08;  // write
 inline constexpr uint16_t kDmaRequest = 0x09;
-inline constexpr uint16_t kDmaSingleMask = 0x0a;    // bit 2 set masks, bits 0-1 channel
-inline constexpr uint16_t kDmaMode = 0x0b;          // bits 0-1 channel, 2-3 type, 4 auto-init, 5 down
+inline constexpr uint16_t kDmaSingleMask = 0x0a;  // bit 2 set masks, bits 0-1 channel
+inline constexpr uint16_t kDmaMode = 0x0b;        // bits 0-1 channel, 2-3 type, 4 auto-init, 5 down
 inline constexpr uint16_t kDmaClearFlipFlop = 0x0c;
 inline constexpr uint16_t kDmaMasterClear = 0x0d;
 inline constexpr uint16_t kDmaClearMasks = 0x0e;

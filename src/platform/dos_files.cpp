@@ -97,7 +97,8 @@ bool DosFiles::close(uint16_t handle) {
 }
 
 int DosFiles::open_count() const {
-  return int(std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return bool(f.file); }));
+  return int(
+      std::count_if(files_.begin(), files_.end(), [](const OpenFile& f) { return bool(f.file); }));
 }
 
 }  // namespace zeb4::platform

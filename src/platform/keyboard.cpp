@@ -15,18 +15,29 @@ constexpr uint16_t kNoChar = 0x0000;  // a key code with AL 0 (function and curs
 
 // Characters of the unshifted set-1 keys 00h-58h.
 constexpr uint16_t kUnshifted[] = {
-    kNoCode, 0x1b,    '1',     '2',     '3',     '4',     '5',     '6',      // 00-07
-    '7',     '8',     '9',     '0',     '-',     '=',     0x08,    0x09,     // 08-0F
-    'q',     'w',     'e',     'r',     't',     'y',     'u',     'i',      // 10-17
-    'o',     'p',     '[',     ']',     0x0d,    kNoCode, 'a',     's',      // 18-1F (1D Ctrl)
-    'd',     'f',     'g',     'h',     'j',     'k',     'l',     ';',      // 20-27
-    '\'',    '`',     kNoCode, '\\',    'z',     'x',     'c',     'v',      // 28-2F (2A LShift)
-    'b',     'n',     'm',     ',',     '.',     '/',     kNoCode, '*',      // 30-37 (36 RShift)
-    kNoCode, ' ',     kNoCode, kNoChar, kNoChar, kNoChar, kNoChar, kNoChar,  // 38-3F Alt Caps F1-F5
-    kNoChar, kNoChar, kNoChar, kNoChar, kNoChar, kNoCode, kNoCode, kNoChar,  // 40-47 F6-F10 Num Scroll Home
-    kNoChar, kNoChar, '-',     kNoChar, kNoChar, kNoChar, '+',     kNoChar,  // 48-4F keypad
-    kNoChar, kNoChar, kNoChar, kNoChar, kNoCode, kNoCode, kNoCode, kNoChar,  // 50-57 (57 F11)
-    kNoChar,                                                                   // 58 F12
+    kNoCode, 0x1b,    '1',     '2',
+    '3',     '4',     '5',     '6',  // 00-07
+    '7',     '8',     '9',     '0',
+    '-',     '=',     0x08,    0x09,  // 08-0F
+    'q',     'w',     'e',     'r',
+    't',     'y',     'u',     'i',  // 10-17
+    'o',     'p',     '[',     ']',
+    0x0d,    kNoCode, 'a',     's',  // 18-1F (1D Ctrl)
+    'd',     'f',     'g',     'h',
+    'j',     'k',     'l',     ';',  // 20-27
+    '\'',    '`',     kNoCode, '\\',
+    'z',     'x',     'c',     'v',  // 28-2F (2A LShift)
+    'b',     'n',     'm',     ',',
+    '.',     '/',     kNoCode, '*',  // 30-37 (36 RShift)
+    kNoCode, ' ',     kNoCode, kNoChar,
+    kNoChar, kNoChar, kNoChar, kNoChar,  // 38-3F Alt Caps F1-F5
+    kNoChar, kNoChar, kNoChar, kNoChar,
+    kNoChar, kNoCode, kNoCode, kNoChar,  // 40-47 F6-F10 Num Scroll Home
+    kNoChar, kNoChar, '-',     kNoChar,
+    kNoChar, kNoChar, '+',     kNoChar,  // 48-4F keypad
+    kNoChar, kNoChar, kNoChar, kNoChar,
+    kNoCode, kNoCode, kNoCode, kNoChar,  // 50-57 (57 F11)
+    kNoChar,                             // 58 F12
 };
 
 // Grey keys with an E0h prefix whose compatible code keeps a character.
@@ -102,9 +113,9 @@ void Keyboard::repeat() {
   if (auto code = key_code(repeat_code_, repeat_extended_)) put(*code);
   ++repeat_count_;
   // Computed from the first repeat, so the rate does not drift.
-  scheduler_.schedule(Scheduler::Event::kTypematic,
-                      repeat_start_ + repeat_count_ * kTypematicRepeatsNumerator /
-                                          kTypematicRepeatsDenominator);
+  scheduler_.schedule(
+      Scheduler::Event::kTypematic,
+      repeat_start_ + repeat_count_ * kTypematicRepeatsNumerator / kTypematicRepeatsDenominator);
 }
 
 void Keyboard::put(uint16_t code) {

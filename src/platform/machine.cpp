@@ -51,8 +51,8 @@ Machine::Machine(MachineConfig config, HostLink* host)
   dma_ = std::make_unique<Dma8237>(*memory_);
   dma_->attach(*bus_);
   if (config_.sound_card_present) {
-    dsp_ = std::make_unique<SbDsp>(
-        SbDspConfig{config_.sound_card_base, config_.sound_card_irq, 1}, *scheduler_, *pic_, *dma_);
+    dsp_ = std::make_unique<SbDsp>(SbDspConfig{config_.sound_card_base, config_.sound_card_irq, 1},
+                                   *scheduler_, *pic_, *dma_);
     dsp_->attach(*bus_);
     dsp_->set_audio_sink([this](const uint8_t* samples, size_t count, uint32_t rate, Nanos first) {
       if (host_) host_->audio_out(samples, count, rate, first);
@@ -63,11 +63,11 @@ Machine::Machine(MachineConfig config, HostLink* host)
   keyboard_ = std::make_unique<Keyboard>(*memory_, *scheduler_);
   keyboard_->attach(*bus_);
   mouse_ = std::make_unique<Mouse>();
-  const uint32_t arena_end =
-      std::min<uint32_t>(uint32_t{config_.psp_segment} + config_.conventional_paragraphs,
-                         kConventionalTop);
-  dos_ = std::make_unique<DosServices>(config_.dos_directory, config_.psp_segment,
-                                       uint16_t(std::max<uint32_t>(arena_end, config_.psp_segment)));
+  const uint32_t arena_end = std::min<uint32_t>(
+      uint32_t{config_.psp_segment} + config_.conventional_paragraphs, kConventionalTop);
+  dos_ =
+      std::make_unique<DosServices>(config_.dos_directory, config_.psp_segment,
+                                    uint16_t(std::max<uint32_t>(arena_end, config_.psp_segment)));
   set_up_bios();
   set_up_psp();
   vga_ = std::make_unique<Vga>(*this);
@@ -89,7 +89,13 @@ Machine::~Machine() = default;
 
 // --- time -------------------------------------------------------------------
 
-Nanos Machine::now() const { return scheduler_->now(); }
+Nanos Machine::now() const {
+  return scheduler_->now();
+}
+
+std::chrono::steady_clock::time_point Machine::real_time_point(Nanos t) const {
+  return scheduler_->to_host_time(t);
+}
 
 void Machine::schedule_next_timer_tick() {
   scheduler_->schedule(Scheduler::Event::kTimerTick, timer_tick_time(timer_ticks_ + 1));
@@ -161,20 +167,34 @@ void Machine::idle_until(Nanos t) {
 
 // --- memory -------------------------------------------------------------------
 
-uint8_t* Machine::linear(uint32_t address) { return memory_->linear(address); }
-uint32_t Machine::read32(uint32_t address) { return memory_->read32(address); }
-void Machine::write32(uint32_t address, uint32_t value) { memory_->write32(address, value); }
+uint8_t* Machine::linear(uint32_t address) {
+  return memory_->linear(address);
+}
+uint32_t Machine::read32(uint32_t address) {
+  if ((address & Memory::kAddressMask) != kBiosTickCount) return memory_->read32(address);
+  // The tick wait polls the count; time has to pass for it to change.
+  operation(kServiceCost);
+  idle_if_polled_again(last_tick_count_read_);
+  return memory_->read32(address);
+}
+void Machine::write32(uint32_t address, uint32_t value) {
+  memory_->write32(address, value);
+}
 
 // --- CPU ----------------------------------------------------------------------
 
-void Machine::cli() { interrupt_flag_ = false; }
+void Machine::cli() {
+  interrupt_flag_ = false;
+}
 
 void Machine::sti() {
   interrupt_flag_ = true;
   deliver_interrupts();
 }
 
-bool Machine::interrupts_enabled() const { return interrupt_flag_; }
+bool Machine::interrupts_enabled() const {
+  return interrupt_flag_;
+}
 
 FarPtr Machine::install_native(std::string name, std::function<void()> handler) {
   auto& table = *natives_;
@@ -192,14 +212,14 @@ FarPtr Machine::install_native(std::string name, std::function<void()> handler) 
 void Machine::run_native(uint32_t packed_address) {
   const auto found = natives_->by_address.find(packed_address);
   if (found == natives_->by_address.end()) return;  // not native: as if it were an IRET
-  FlagGuard guard(interrupt_flag_);  // entry clears IF; the return restores it
+  FlagGuard guard(interrupt_flag_);                 // entry clears IF; the return restores it
   // Copied: the handler may install further handlers, moving the table.
   const auto run = natives_->handlers[found->second].run;
   run();
 }
 
 bool Machine::call_interrupt(uint8_t n) {
-  const uint32_t vector = read_vector(n);
+  const uint32_t vector = memory_->read32(uint32_t{n} * 4);
   const bool native = natives_->by_address.count(vector) != 0;
   run_native(vector);
   return native;
@@ -213,9 +233,13 @@ void Machine::deliver_interrupts() {
   }
 }
 
-uint16_t Machine::psp_segment() const { return config_.psp_segment; }
+uint16_t Machine::psp_segment() const {
+  return config_.psp_segment;
+}
 
-FarPtr Machine::program_image() const { return FarPtr{0x0100, config_.psp_segment}; }
+FarPtr Machine::program_image() const {
+  return FarPtr{0x0100, config_.psp_segment};
+}
 
 FarPtr Machine::stack_top() const {
   // The stack segment follows the program image, paragraph-aligned.
@@ -246,7 +270,7 @@ Snapshot Machine::snapshot() {
   s.mouse.y = mouse_->y();
   s.mouse.buttons = mouse_->buttons();
   s.mouse.pointer_shown = mouse_->pointer_shown();
-  s.int1c_hooked = read_vector(0x1c) != bios_iret_;
+  s.int1c_hooked = memory_->read32(0x1c * 4) != bios_iret_;
   if (dsp_) {
     dsp_->catch_up();
     s.dsp.playing = dsp_->playing();
@@ -255,13 +279,29 @@ Snapshot Machine::snapshot() {
   return s;
 }
 
-Memory& Machine::memory() { return *memory_; }
-Pic8259& Machine::pic() { return *pic_; }
-Dma8237& Machine::dma() { return *dma_; }
-SbDsp* Machine::dsp() { return dsp_.get(); }
-Keyboard& Machine::keyboard() { return *keyboard_; }
-Mouse& Machine::mouse() { return *mouse_; }
-Vga& Machine::vga() { return *vga_; }
-Scheduler& Machine::scheduler() { return *scheduler_; }
+Memory& Machine::memory() {
+  return *memory_;
+}
+Pic8259& Machine::pic() {
+  return *pic_;
+}
+Dma8237& Machine::dma() {
+  return *dma_;
+}
+SbDsp* Machine::dsp() {
+  return dsp_.get();
+}
+Keyboard& Machine::keyboard() {
+  return *keyboard_;
+}
+Mouse& Machine::mouse() {
+  return *mouse_;
+}
+Vga& Machine::vga() {
+  return *vga_;
+}
+Scheduler& Machine::scheduler() {
+  return *scheduler_;
+}
 
 }  // namespace zeb4::platform

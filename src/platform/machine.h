@@ -9,17 +9,23 @@
 // with install_native(); their far addresses go into the interrupt vector
 // table like any other handler's.
 //
+// An operation acts first and then costs its time, so an interrupt that a
+// port write raises (DSP F2h) has been delivered when out8() returns.
 // Costs (virtual time; real time adds them too, so machine time never lags
 // the host clock): a port access kPortCost, a BIOS/DOS/mouse service call
 // kServiceCost, a DOS file read kServiceCost plus kDiskCostPerKb per KB.
-// Waits jump (virtual) or sleep (real). bios_key_peek with an empty buffer,
-// polled again within kTightPollGap, lets time run to the next thing that is
-// due (at most kIdlePollStep), so a menu's polling loop does not spin.
+// Direct memory access through linear()/ptr() costs nothing and lets no
+// time pass: poll the BIOS tick count with read32(kBiosTickCount).
+// Waits jump (virtual) or sleep (real). An empty bios_key_peek or a tick
+// count read, repeated within kTightPollGap, lets time run on to the next
+// thing that is due (at most kIdlePollStep, kIdlePollStepReal in real time),
+// so polling loops do not spin.
 //
 // Single-threaded: only the thread that runs the main flow may call in.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -74,13 +80,13 @@ struct MouseMotion {
 // The machine state a headless `state` command reports.
 struct Snapshot {
   Nanos time = 0;
-  int mode = 3;                       // 3 or 0x101
-  std::array<uint8_t, 0x19> crtc{};   // registers 00h-18h
-  uint16_t start_address = 0;         // decoded, as written (not latched)
+  int mode = 3;                      // 3 or 0x101
+  std::array<uint8_t, 0x19> crtc{};  // registers 00h-18h
+  uint16_t start_address = 0;        // decoded, as written (not latched)
   uint8_t preset_row_scan = 0;
   uint16_t line_compare = 0x3ff;
-  std::array<uint8_t, 768> dac{};     // 6-bit values, red first
-  std::vector<uint8_t> text;          // the 32 KB at B800:0000
+  std::array<uint8_t, 768> dac{};  // 6-bit values, red first
+  std::vector<uint8_t> text;       // the 32 KB at B800:0000
   struct Cursor {
     uint8_t start = 0, end = 0, row = 0, column = 0;
     bool visible = true;
@@ -93,7 +99,7 @@ struct Snapshot {
   struct VbeWindow {
     uint16_t position = 0, granularity_kb = 64;
   } vbe_window;
-  bool int1c_hooked = false;          // vector 1Ch no longer the BIOS's own
+  bool int1c_hooked = false;  // vector 1Ch no longer the BIOS's own
   struct Dsp {
     bool playing = false;
     uint32_t rate_hz = 0;
@@ -123,11 +129,15 @@ class Machine {
   static constexpr Nanos kServiceCost = 3 * kNanosPerMicro;
   static constexpr Nanos kDiskCostPerKb = 10 * kNanosPerMicro;
   static constexpr Nanos kTightPollGap = 100 * kNanosPerMicro;
+  // How far one idle poll lets time run at most: virtual time jumps by
+  // little so that polled state stays fine-grained; real time sleeps longer
+  // (input and host service wake it earlier).
   static constexpr Nanos kIdlePollStep = 1 * kNanosPerMilli;
+  static constexpr Nanos kIdlePollStepReal = 10 * kNanosPerMilli;
   // The platform's code segment: BIOS handlers and install_native() addresses.
   static constexpr uint16_t kPlatformCodeSegment = 0xf000;
   static constexpr uint16_t kStackBytes = 0x1000;
-  static constexpr uint32_t kBiosMidnightFlag = 0x0470;       // 0040:0070h
+  static constexpr uint32_t kBiosMidnightFlag = 0x0470;  // 0040:0070h
   static constexpr uint32_t kBiosTicksPerDay = 1'573'040;
   static constexpr uint32_t kPitInputHz = 1'193'182;
   static constexpr uint32_t kPitDivisor = 65'536;
@@ -143,13 +153,19 @@ class Machine {
 
   // --- time -------------------------------------------------------------
   Nanos now() const;
+  // Real time: the host steady-clock instant of machine time `t`, for
+  // HostLink::sleep_until. Ask each time; the mapping moves after a stall.
+  std::chrono::steady_clock::time_point real_time_point(Nanos t) const;
   // Let machine time pass until `t` (or the next thing that is due, if
   // earlier), running everything that comes due. Real time sleeps.
   void idle_until(Nanos t);
 
   // --- memory (direct access, as real-mode code has it) ----------------
-  uint8_t* linear(uint32_t address);            // address < 1 MiB
+  uint8_t* linear(uint32_t address);  // address < 1 MiB
   uint8_t* ptr(FarPtr p) { return linear(p.linear()); }
+  // A read of the BIOS tick count (kBiosTickCount) is a polled operation:
+  // it costs kServiceCost, and polled again within kTightPollGap it lets time
+  // run on like an idle keyboard poll. Other addresses cost nothing.
   uint32_t read32(uint32_t address);
   void write32(uint32_t address, uint32_t value);  // one write, e.g. a vector
 
@@ -179,27 +195,27 @@ class Machine {
   void out8(uint16_t port, uint8_t value);
 
   // --- INT 10h video BIOS -----------------------------------------------
-  void video_set_mode(uint8_t mode);                          // 00h (mode 3)
-  void video_set_cursor_shape(uint8_t start, uint8_t end);    // 01h
+  void video_set_mode(uint8_t mode);                                          // 00h (mode 3)
+  void video_set_cursor_shape(uint8_t start, uint8_t end);                    // 01h
   void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column);  // 02h
-  void video_write_teletype(uint8_t character);               // 0Eh, also DOS output
-  void video_load_user_font(const uint8_t* glyphs, uint16_t count, uint16_t first,
-                            uint8_t block, uint8_t bytes_per_glyph);  // 1100h
-  void video_load_rom_8x14(uint8_t block);                    // 1101h
+  void video_write_teletype(uint8_t character);  // 0Eh, also DOS output
+  void video_load_user_font(const uint8_t* glyphs, uint16_t count, uint16_t first, uint8_t block,
+                            uint8_t bytes_per_glyph);  // 1100h
+  void video_load_rom_8x14(uint8_t block);             // 1101h
   // VBE: each returns the status word (004Fh on success).
   uint16_t vbe_mode_info(uint16_t mode, uint8_t* info256);     // 4F01h
   uint16_t vbe_set_mode(uint16_t mode);                        // 4F02h
   uint16_t vbe_set_window(uint8_t window, uint16_t position);  // 4F05h, BH=0
 
   // --- INT 15h / INT 16h system BIOS -------------------------------------
-  void bios_wait_us(uint32_t microseconds);                   // 15h 86h
-  std::optional<uint16_t> bios_key_peek();                    // 16h 01h: AX or none
-  uint16_t bios_key_read();                                   // 16h 00h: AH scan, AL char
-  static constexpr uint32_t kBiosTickCount = 0x046c;          // 0040:006Ch
+  void bios_wait_us(uint32_t microseconds);           // 15h 86h
+  std::optional<uint16_t> bios_key_peek();            // 16h 01h: AX or none
+  uint16_t bios_key_read();                           // 16h 00h: AH scan, AL char
+  static constexpr uint32_t kBiosTickCount = 0x046c;  // 0040:006Ch
 
   // --- INT 21h DOS --------------------------------------------------------
-  void dos_print(FarPtr dollar_terminated);                   // 09h
-  void dos_print(std::string_view dollar_terminated);         // 09h from host data
+  void dos_print(FarPtr dollar_terminated);                                 // 09h
+  void dos_print(std::string_view dollar_terminated);                       // 09h from host data
   std::optional<uint16_t> dos_open(std::string_view name, uint8_t access);  // 3Dh
   std::optional<uint32_t> dos_seek(uint16_t handle, uint8_t method, int32_t offset);  // 42h
   // 3Fh: bytes read (fewer at end of file) or nullopt on failure.
@@ -215,18 +231,18 @@ class Machine {
   uint16_t dos_largest_free() const;
 
   // --- INT 33h mouse driver ----------------------------------------------
-  uint16_t mouse_reset();                 // 0000h: FFFFh if installed
-  void mouse_show();                      // 0001h
-  void mouse_hide();                      // 0002h
-  MouseState mouse_state();               // 0003h
-  MouseMotion mouse_motion();             // 000Bh
+  uint16_t mouse_reset();      // 0000h: FFFFh if installed
+  void mouse_show();           // 0001h
+  void mouse_hide();           // 0002h
+  MouseState mouse_state();    // 0003h
+  MouseMotion mouse_motion();  // 000Bh
 
   // --- host side: input, pictures, state ---------------------------------
   // A set-1 make code; `extended` for the grey keys (E0h prefix).
   void key_event(uint8_t make_code, bool pressed, bool extended = false);
-  void mouse_move(int dx_mickeys, int dy_mickeys);       // relative motion
-  void mouse_move_to(int x, int y);                      // absolute, virtual screen
-  void mouse_button(int button, bool down);              // 0 left, 1 right
+  void mouse_move(int dx_mickeys, int dy_mickeys);  // relative motion
+  void mouse_move_to(int x, int y);                 // absolute, virtual screen
+  void mouse_button(int button, bool down);         // 0 left, 1 right
   void render(Frame& out);
   // Changes whenever the picture render() would produce may have changed.
   uint64_t display_generation();
@@ -259,6 +275,8 @@ class Machine {
   void bios_timer_tick();
   void schedule_next_timer_tick();
   void wait_for_key();
+  // Lets time run on when a poll repeats within kTightPollGap of `last`.
+  void idle_if_polled_again(Nanos& last);
 
   MachineConfig config_;
   HostLink* host_ = nullptr;
@@ -266,6 +284,7 @@ class Machine {
   bool in_host_service_ = false;
   Nanos last_host_service_ = -1;
   Nanos last_empty_peek_ = -1;
+  Nanos last_tick_count_read_ = -1;
   int64_t timer_ticks_ = 0;
   uint32_t bios_iret_ = 0;  // the BIOS's own INT 1Ch (an IRET)
   std::unique_ptr<NativeHandlers> natives_;

@@ -31,18 +31,16 @@ struct ServiceVector {
   const char* name;
 };
 constexpr ServiceVector kServiceVectors[] = {
-    {0x10, "video bios"}, {0x15, "system services"}, {0x16, "keyboard services"},
-    {0x20, "dos terminate"}, {0x21, "dos services"}, {0x33, "mouse driver"},
+    {0x10, "video bios"},    {0x15, "system services"}, {0x16, "keyboard services"},
+    {0x20, "dos terminate"}, {0x21, "dos services"},    {0x33, "mouse driver"},
 };
 
 // Program segment prefix.
-constexpr uint16_t kPspTerminate = 0x00;        // INT 20h
-constexpr uint16_t kPspMemoryTop = 0x02;        // first segment beyond the program's memory
-constexpr uint16_t kPspCommandTail = 0x80;      // length byte, text, CR
+constexpr uint16_t kPspTerminate = 0x00;    // INT 20h
+constexpr uint16_t kPspMemoryTop = 0x02;    // first segment beyond the program's memory
+constexpr uint16_t kPspCommandTail = 0x80;  // length byte, text, CR
 constexpr size_t kMaxCommandTail = 126;
 constexpr uint8_t kCarriageReturn = 0x0d;
-
-constexpr Nanos kIdlePollStepReal = 10 * kNanosPerMilli;
 
 }  // namespace
 
@@ -51,7 +49,8 @@ void Machine::set_up_bios() {
   for (int n = 0; n < 256; ++n) write_vector(uint8_t(n), iret.packed());
   // Hardware interrupts nobody claims are ended, so that they do not block
   // the lines below them.
-  const FarPtr irq_default = install_native("bios irq default", [this] { pic_->end_of_interrupt(); });
+  const FarPtr irq_default =
+      install_native("bios irq default", [this] { pic_->end_of_interrupt(); });
   for (int n = kFirstIrqVector; n <= kLastIrqVector; ++n)
     write_vector(uint8_t(n), irq_default.packed());
   write_vector(kTimerVector, install_native("bios timer", [this] { bios_timer_tick(); }).packed());
@@ -71,10 +70,9 @@ void Machine::set_up_psp() {
   const uint32_t psp = uint32_t{config_.psp_segment} << 4;
   memory_->write8(psp + kPspTerminate, 0xcd);
   memory_->write8(psp + kPspTerminate + 1, 0x20);
-  memory_->write16(psp + kPspMemoryTop, uint16_t(std::min<uint32_t>(
-                                            uint32_t{config_.psp_segment} +
-                                                config_.conventional_paragraphs,
-                                            0xa000)));
+  memory_->write16(psp + kPspMemoryTop,
+                   uint16_t(std::min<uint32_t>(
+                       uint32_t{config_.psp_segment} + config_.conventional_paragraphs, 0xa000)));
   const std::string& tail = config_.command_tail;
   const size_t length = std::min(tail.size(), kMaxCommandTail);
   memory_->write8(psp + kPspCommandTail, uint8_t(length));
@@ -109,10 +107,14 @@ std::optional<uint16_t> Machine::bios_key_peek() {
   }
   // Polled again right after an empty answer: the program is waiting for
   // input, so let time run on to whatever comes next instead of spinning.
-  if (last_empty_peek_ >= 0 && now() - last_empty_peek_ <= kTightPollGap)
-    idle_until(now() + (scheduler_->is_real() ? kIdlePollStepReal : kIdlePollStep));
-  last_empty_peek_ = now();
+  idle_if_polled_again(last_empty_peek_);
   return keyboard_->peek();
+}
+
+void Machine::idle_if_polled_again(Nanos& last) {
+  if (last >= 0 && now() - last <= kTightPollGap)
+    idle_until(now() + (scheduler_->is_real() ? kIdlePollStepReal : kIdlePollStep));
+  last = now();
 }
 
 void Machine::wait_for_key() {

@@ -80,7 +80,9 @@ bool Machine::dos_resize(uint16_t segment, uint16_t paragraphs) {
   return dos_->memory.resize(segment, paragraphs);
 }
 
-void Machine::dos_exit(uint8_t status) { throw ProgramExit{status}; }
+void Machine::dos_exit(uint8_t status) {
+  throw ProgramExit{status};
+}
 
 std::string Machine::dos_command_tail() const {
   const uint32_t tail = (uint32_t{config_.psp_segment} << 4) + 0x80;
@@ -90,6 +92,8 @@ std::string Machine::dos_command_tail() const {
   return text;
 }
 
-uint16_t Machine::dos_largest_free() const { return dos_->memory.largest_free(); }
+uint16_t Machine::dos_largest_free() const {
+  return dos_->memory.largest_free();
+}
 
 }  // namespace zeb4::platform

@@ -36,8 +36,14 @@ void Machine::key_event(uint8_t make_code, bool pressed, bool extended) {
   keyboard_->key_event(make_code, pressed, extended);
 }
 
-void Machine::mouse_move(int dx_mickeys, int dy_mickeys) { mouse_->move(dx_mickeys, dy_mickeys); }
-void Machine::mouse_move_to(int x, int y) { mouse_->move_to(x, y); }
-void Machine::mouse_button(int button, bool down) { mouse_->set_button(button, down); }
+void Machine::mouse_move(int dx_mickeys, int dy_mickeys) {
+  mouse_->move(dx_mickeys, dy_mickeys);
+}
+void Machine::mouse_move_to(int x, int y) {
+  mouse_->move_to(x, y);
+}
+void Machine::mouse_button(int button, bool down) {
+  mouse_->set_button(button, down);
+}
 
 }  // namespace zeb4::platform

@@ -1,24 +1,10 @@
-// The machine's INT 10h services and picture, forwarded to the VGA.
+// The machine's INT 10h services and its picture, forwarded to the VGA; the
+// picture carries the mouse driver's text pointer while it is shown.
 #include "platform/machine.h"
+#include "platform/mouse.h"
 #include "platform/vga.h"
 
-#if __has_include("platform/mouse.h")
-#include "platform/mouse.h"
-#define ZEB4_HAVE_MOUSE 1
-#endif
-
 namespace zeb4::platform {
-namespace {
-
-std::optional<uint16_t> pointer_cell([[maybe_unused]] Machine& machine) {
-#ifdef ZEB4_HAVE_MOUSE
-  return machine.mouse().pointer_cell();
-#else
-  return std::nullopt;
-#endif
-}
-
-}  // namespace
 
 void Machine::video_set_mode(uint8_t mode) {
   vga().set_mode(mode);
@@ -49,10 +35,10 @@ uint16_t Machine::vbe_set_window(uint8_t window, uint16_t position) {
   return vga().vbe_set_window(window, position);
 }
 void Machine::render(Frame& out) {
-  vga().render(out, pointer_cell(*this));
+  vga().render(out, mouse().pointer_cell());
 }
 uint64_t Machine::display_generation() {
-  return vga().display_generation(pointer_cell(*this));
+  return vga().display_generation(mouse().pointer_cell());
 }
 
 }  // namespace zeb4::platform

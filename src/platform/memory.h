@@ -16,7 +16,12 @@ class Memory {
   // Real-mode addresses past 1 MiB wrap to 0, as with the A20 line off.
   static constexpr uint32_t kAddressMask = kSize - 1;
 
-  Memory() : bytes_(kSize, 0) {}
+  // A pointer from linear() may be used for up to 64 KB, as a segment
+  // reaches: the slack behind the top keeps such runs inside the buffer
+  // (they do not wrap as addresses do).
+  static constexpr uint32_t kSlack = 0x10000;
+
+  Memory() : bytes_(kSize + kSlack, 0) {}
 
   uint8_t* linear(uint32_t address) { return &bytes_[address & kAddressMask]; }
   const uint8_t* linear(uint32_t address) const { return &bytes_[address & kAddressMask]; }

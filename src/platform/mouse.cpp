@@ -18,7 +18,9 @@ void Mouse::show() {
   if (show_count_ < 0) ++show_count_;  // the counter never goes above 0
 }
 
-void Mouse::hide() { --show_count_; }
+void Mouse::hide() {
+  --show_count_;
+}
 
 void Mouse::take_motion(int16_t& dx, int16_t& dy) {
   dx = int16_t(motion_x_);
@@ -50,7 +52,8 @@ void Mouse::move(int dx_mickeys, int dy_mickeys) {
 void Mouse::move_to(int x, int y) {
   x = std::clamp(x, 0, kScreenWidth - 1);
   y = std::clamp(y, 0, kScreenHeight - 1);
-  add_motion((x - x_) * kMickeysPer8PixelsX / kCellSize, (y - y_) * kMickeysPer8PixelsY / kCellSize);
+  add_motion((x - x_) * kMickeysPer8PixelsX / kCellSize,
+             (y - y_) * kMickeysPer8PixelsY / kCellSize);
   x_ = x;
   y_ = y;
   rest_x_ = rest_y_ = 0;

@@ -7,16 +7,18 @@ namespace zeb4::platform {
 namespace {
 
 // Command port bit patterns.
-constexpr uint8_t kIcw1 = 0x10;           // bit 4: start of initialisation
+constexpr uint8_t kIcw1 = 0x10;  // bit 4: start of initialisation
 constexpr uint8_t kIcw1NeedsIcw4 = 0x01;
 constexpr uint8_t kIcw1Single = 0x02;
-constexpr uint8_t kOcw3 = 0x08;           // bits 4-3 = 01: OCW3
+constexpr uint8_t kOcw3 = 0x08;              // bits 4-3 = 01: OCW3
 constexpr uint8_t kOcw3ReadRegister = 0x02;  // with bit 0: 1 = ISR, 0 = IRR
-constexpr uint8_t kOcw2Kind = 0xe0;       // bits 7-5 of OCW2
+constexpr uint8_t kOcw2Kind = 0xe0;          // bits 7-5 of OCW2
 constexpr uint8_t kNonSpecificEoi = 0x20;
-constexpr uint8_t kSpecificEoi = 0x60;    // low three bits: the line
+constexpr uint8_t kSpecificEoi = 0x60;  // low three bits: the line
 
-constexpr uint8_t bit(int line) { return uint8_t(1u << line); }
+constexpr uint8_t bit(int line) {
+  return uint8_t(1u << line);
+}
 
 // Fixed priority: the lowest-numbered set bit, or 8 if none.
 int highest(uint8_t bits) {
@@ -90,7 +92,9 @@ void Pic8259::write_data(uint8_t value) {
   }
 }
 
-void Pic8259::raise(uint8_t irq) { irr_ |= bit(irq & 7); }
+void Pic8259::raise(uint8_t irq) {
+  irr_ |= bit(irq & 7);
+}
 
 std::optional<uint8_t> Pic8259::pending_irq() const {
   const int request = highest(uint8_t(irr_ & ~imr_));

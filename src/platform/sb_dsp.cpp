@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t kStatusBit = 0x80;
 constexpr uint8_t kStatusOtherBits = 0x7f;  // read back as ones
 constexpr uint8_t kSilence = 0x80;
-constexpr uint8_t kVersionMajor = 0x02;     // a DSP 2.01: single-cycle 8-bit output
+constexpr uint8_t kVersionMajor = 0x02;  // a DSP 2.01: single-cycle 8-bit output
 constexpr uint8_t kVersionMinor = 0x01;
 
 // Bytes that follow each command byte.

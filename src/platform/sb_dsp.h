@@ -24,7 +24,7 @@ class Pic8259;
 class Scheduler;
 
 // Port map, relative to the base port.
-inline constexpr uint16_t kDspReset = 0x06;        // write 1, wait >= 3 us, write 0
+inline constexpr uint16_t kDspReset = 0x06;  // write 1, wait >= 3 us, write 0
 inline constexpr uint16_t kDspReadData = 0x0a;
 inline constexpr uint16_t kDspWriteStatus = 0x0c;  // read: bit 7 set = busy; write: command/data
 inline constexpr uint16_t kDspReadStatus = 0x0e;   // bit 7 set = data ready; read acknowledges

@@ -13,22 +13,28 @@ namespace zeb4::platform {
 namespace {
 
 constexpr uint32_t kTextMemoryCells = kTextMemoryBytes / 2;
+constexpr uint8_t kAttributeBlink = 0x80;
 // Reads of 3DAh this close together are one polling loop.
 constexpr Nanos kStatusPollGap = 20 * kNanosPerMicro;
 
 // A quick 64-bit fingerprint of a byte range: not cryptographic, only good at
-// noticing that something changed.
+// noticing that something changed. Four independent lanes keep the
+// multiplier busy.
 uint64_t hash_bytes(const uint8_t* data, size_t size, uint64_t h) {
   constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
   size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, data + i, 8);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
+  for (; i + 32 <= size; i += 32) {
+    uint64_t words[4];
+    std::memcpy(words, data + i, sizeof words);
+    for (int k = 0; k < 4; ++k) {
+      lanes[k] = (lanes[k] ^ words[k]) * kMultiplier;
+      lanes[k] ^= lanes[k] >> 29;
+    }
   }
-  for (; i < size; ++i) h = (h ^ data[i]) * kMultiplier;
-  return h;
+  for (; i < size; ++i) lanes[0] = (lanes[0] ^ data[i]) * kMultiplier;
+  for (int k = 1; k < 4; ++k) lanes[0] = (lanes[0] ^ lanes[k]) * kMultiplier;
+  return lanes[0] ^ lanes[0] >> 31;
 }
 
 uint64_t mix(uint64_t h, uint64_t value) {
@@ -124,10 +130,9 @@ TextDisplay Vga::text_display(std::optional<uint16_t> pointer_cell) {
   d.max_scan_line = s.crtc.max_scan_line();
   d.offset = s.crtc.offset();
   d.blink_visible = (text_frame / kBlinkFrames) % 2 == 0;
-  d.cursor_on =
-      !(s.crtc.cursor_start() & kCursorDisabled) && (text_frame / kCursorBlinkFrames) % 2 == 0;
+  d.cursor_on = s.crtc.cursor_enabled() && (text_frame / kCursorBlinkFrames) % 2 == 0;
   d.cursor_address = s.crtc.cursor_address();
-  d.cursor_start = uint8_t(s.crtc.cursor_start() & 0x1f);
+  d.cursor_start = s.crtc.cursor_start_line();
   d.cursor_end = s.crtc.cursor_end();
   d.pointer_cell = pointer_cell;
   return d;
@@ -153,15 +158,15 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
   uint64_t h = mix(0, s.mode_version);
   h = mix(h, s.dac.version());
   if (s.mode == VideoMode::kVbe101) {
-    s.vbe.flush(machine_.linear(kVbeWindowSegment << 4));
-    h = hash_bytes(s.vbe.video_memory(), size_t(kVbeFrameWidth) * kVbeFrameHeight, h);
+    // Video memory changes only through the window, or when the window moves.
+    h = mix(h, s.vbe.version());
+    h = hash_bytes(machine_.linear(kVbeWindowSegment << 4), kVbeWindowBytes, h);
   } else {
     const TextDisplay d = text_display(pointer_cell);
     h = mix(h, s.crtc.version());
     h = mix(h, s.character_generator.version());
-    h = mix(h, pointer_cell ? *pointer_cell : 0x10000u);
-    if (d.cursor_start <= d.cursor_end && !(s.crtc.cursor_start() & kCursorDisabled))
-      h = mix(h, d.cursor_on);
+    h = mix(h, pointer_cell ? *pointer_cell : 0x10000u);  // no pointer: no cell number
+    if (d.cursor_start <= d.cursor_end && s.crtc.cursor_enabled()) h = mix(h, d.cursor_on);
     // The cells either window shows, and whether any of them blinks.
     const int cell_height = d.max_scan_line + 1;
     const int cells_per_row = d.offset * 2;
@@ -182,7 +187,8 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
     };
     add_cells(d.start_address, split, d.preset_row_scan);
     add_cells(0, kTextFrameHeight - split, 0);
-    if ((attributes & 0x80) && (d.mode_control & kModeControlBlink)) h = mix(h, d.blink_visible);
+    if ((attributes & kAttributeBlink) && (d.mode_control & kModeControlBlink))
+      h = mix(h, d.blink_visible);
   }
   if (h != s.last_fingerprint) {
     s.last_fingerprint = h;
@@ -205,7 +211,7 @@ void Vga::fill_snapshot(Snapshot& snapshot) const {
   snapshot.cursor.end = s.crtc.cursor_end();
   snapshot.cursor.row = s.cursor_row;
   snapshot.cursor.column = s.cursor_column;
-  snapshot.cursor.visible = !(s.crtc.cursor_start() & kCursorDisabled);
+  snapshot.cursor.visible = s.crtc.cursor_enabled();
   snapshot.vbe_window.position = s.vbe.position();
   snapshot.vbe_window.granularity_kb = s.vbe.granularity_kb();
 }

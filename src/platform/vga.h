@@ -42,9 +42,11 @@ class Vga {
   // The picture as the screen shows it now, with the mouse pointer drawn over
   // the text cell `pointer_cell` when it is set.
   void render(Frame& out, std::optional<uint16_t> pointer_cell);
-  uint64_t display_generation();
-  // As above, with the pointer the next render() will draw.
+  // Changes whenever render() with this pointer may draw a different picture
+  // from the one at the previous call; the form without a pointer assumes
+  // the previous call's.
   uint64_t display_generation(std::optional<uint16_t> pointer_cell);
+  uint64_t display_generation();
   void fill_snapshot(Snapshot& s) const;
 
   struct State;  // defined in vga_state.h, shared by the vga_*.cpp files

@@ -19,7 +19,8 @@ constexpr uint32_t kBdaRows = 0x484;             // rows - 1
 constexpr uint32_t kBdaCharHeight = 0x485;
 
 constexpr uint8_t kTextMode = 0x03;
-constexpr uint8_t kModeNumberMask = 0x7f;  // bit 7: keep video memory
+constexpr uint8_t kModeNumberMask = 0x7f;
+constexpr uint8_t kModeKeepMemory = 0x80;  // in the mode number: leave video memory as it is
 constexpr uint8_t kDefaultCursorStart = 0x0d;
 constexpr uint8_t kDefaultCursorEnd = 0x0e;
 constexpr uint8_t kCursorStartBits = 0x3f;
@@ -47,7 +48,7 @@ void Vga::set_mode(uint8_t mode) {
   s.mode_control = kMode3ModeControl;
   s.character_generator.clear();
   s.character_generator.load(0, 0, 256, kRomGlyphRows16, rom_font_8x16().data());
-  if (!(mode & ~kModeNumberMask)) {
+  if (!(mode & kModeKeepMemory)) {
     uint8_t* text = machine_.linear(kTextMemoryAddress);
     for (uint32_t i = 0; i < kTextMemoryBytes; i += 2) {
       text[i] = ' ';
@@ -150,7 +151,7 @@ uint16_t Vga::vbe_set_mode(uint16_t mode) {
   const uint16_t number = mode & kVbeModeNumberMask;
   if (mode & kVbeLinearFrameBuffer) return kVbeFailed;
   if (number == kTextMode) {
-    set_mode(uint8_t(mode & kVbeKeepMemory ? kTextMode | 0x80 : kTextMode));
+    set_mode(uint8_t(mode & kVbeKeepMemory ? kTextMode | kModeKeepMemory : kTextMode));
     return kVbeSuccess;
   }
   if (number != kVbeMode640x480x256) return kVbeFailed;

@@ -44,7 +44,9 @@ class Crtc {
   uint16_t line_compare() const;
   uint8_t max_scan_line() const { return registers_[kCrtcMaxScanLine] & 0x1f; }
   uint8_t offset() const { return registers_[kCrtcOffset]; }
-  uint8_t cursor_start() const { return registers_[kCrtcCursorStart]; }
+  uint8_t cursor_start() const { return registers_[kCrtcCursorStart]; }  // with the off bit
+  uint8_t cursor_start_line() const { return registers_[kCrtcCursorStart] & 0x1f; }
+  bool cursor_enabled() const { return !(registers_[kCrtcCursorStart] & kCursorDisabled); }
   uint8_t cursor_end() const { return registers_[kCrtcCursorEnd] & 0x1f; }
   uint16_t cursor_address() const;
 

@@ -1,5 +1,8 @@
 #include "platform/vga_render.h"
 
+#include <bit>
+#include <cstring>
+
 namespace zeb4::platform {
 namespace {
 
@@ -10,20 +13,27 @@ constexpr int kGlyphStride = 32;            // bytes per glyph slot in plane 2
 constexpr uint8_t kDacIndexMask = 0x3f;     // palette registers are six bits
 constexpr uint8_t kLineGraphicsFirst = 0xc0, kLineGraphicsLast = 0xdf;
 constexpr uint8_t kBlinkBit = 0x80;
-constexpr uint8_t kCursorRowMask = 0x1f;
+constexpr uint8_t kScanLineMask = 0x1f;
 
 // Frames show at 4:3: a 720x400 pixel is 1.35 times as tall as wide.
 constexpr double kDisplayAspect = 4.0 / 3.0;
 
+// Four dots at a time: GCC and Clang turn these into SSE or NEON registers.
+using Dots4 = uint32_t __attribute__((vector_size(16)));
+
 // For every glyph row byte, its eight dots as all-ones or all-zeros masks,
 // left dot (bit 7) first, so a row is drawn as bg ^ ((fg ^ bg) & mask).
-struct DotMasks {
-  uint32_t dots[256][8];
+// The third vector holds the ninth dot as the eighth would draw it, for
+// cells whose ninth dot repeats the eighth.
+struct alignas(64) DotMasks {
+  Dots4 dots[256][3];
 };
-constexpr DotMasks kDotMasks = [] {
+const DotMasks kDotMasks = [] {
   DotMasks m{};
-  for (int g = 0; g < 256; ++g)
-    for (int i = 0; i < 8; ++i) m.dots[g][i] = (g >> (7 - i)) & 1 ? 0xffffffffu : 0u;
+  for (int g = 0; g < 256; ++g) {
+    for (int i = 0; i < 8; ++i) m.dots[g][i / 4][i % 4] = (g >> (7 - i)) & 1 ? 0xffffffffu : 0u;
+    m.dots[g][2][0] = g & 1 ? 0xffffffffu : 0u;
+  }
   return m;
 }();
 
@@ -39,13 +49,52 @@ void size_frame(Frame& out, int width, int height) {
   out.rgb.resize(size_t(width) * size_t(height));
 }
 
-// One cell's scan line: eight glyph dots and the ninth.
-inline void draw_cell_line(uint32_t* px, uint8_t glyph_row, uint32_t fg, uint32_t bg,
-                           uint32_t ninth) {
-  const uint32_t diff = fg ^ bg;
-  const uint32_t* mask = kDotMasks.dots[glyph_row];
-  for (int i = 0; i < 8; ++i) px[i] = bg ^ (diff & mask[i]);
-  px[8] = bg ^ (diff & (0u - (ninth & glyph_row & 1u)));
+// One cell of a text row, decoded once for all of the row's scan lines.
+struct CellColours {
+  Dots4 bg4;
+  Dots4 diff4;   // fg ^ bg
+  Dots4 ninth4;  // diff4 where the ninth dot repeats the eighth, else zero
+  const uint8_t* glyph;
+};
+
+// One cell's scan line: eight glyph dots and the ninth. `spill` lets the
+// ninth dot's vector store run three dots into the next cell, which is drawn
+// afterwards; the last cell of a line stores it alone.
+template <bool spill>
+inline void draw_cell_line(uint32_t* px, const CellColours& cell, uint8_t glyph_row) {
+  const Dots4* mask = kDotMasks.dots[glyph_row];
+  const Dots4 left = cell.bg4 ^ (cell.diff4 & mask[0]);
+  const Dots4 right = cell.bg4 ^ (cell.diff4 & mask[1]);
+  const Dots4 ninth = cell.bg4 ^ (cell.ninth4 & mask[2]);
+  std::memcpy(px, &left, sizeof left);
+  std::memcpy(px + 4, &right, sizeof right);
+  if constexpr (spill)
+    std::memcpy(px + 8, &ninth, sizeof ninth);
+  else
+    px[8] = ninth[0];
+}
+
+// GCC's vectoriser turns the palette lookups into emulated gathers that run
+// at half the speed of plain loads; keep this loop scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZEB4_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
+#else
+#define ZEB4_SCALAR_LOOP
+#endif
+
+// Eight indices per load: the loop is bound by the palette loads and the
+// stores, not by fetching bytes one at a time. `count` is a multiple of 8.
+ZEB4_SCALAR_LOOP void map_through_palette(const uint8_t* src, uint32_t* __restrict dst,
+                                          size_t count, const uint32_t* palette) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (size_t i = 0; i < count; i += 8, src += 8, dst += 8) {
+      uint64_t bytes = 0;
+      std::memcpy(&bytes, src, sizeof bytes);
+      for (int k = 0; k < 8; ++k) dst[k] = palette[(bytes >> (8 * k)) & 0xff];
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) dst[i] = palette[src[i]];
+  }
 }
 
 }  // namespace
@@ -69,10 +118,23 @@ void render_text(const TextDisplay& d, Frame& out) {
   if (d.mode_control & kModeControlLineGraphics)
     for (int c = kLineGraphicsFirst; c <= kLineGraphicsLast; ++c) ninth[c] = 1;
 
-  const int cell_height = (d.max_scan_line & kCursorRowMask) + 1;
-  const uint32_t cells_per_row = uint32_t(d.offset) * 2;
   const uint8_t* text = d.text_memory;
-  const uint8_t* glyphs = d.character_generator;
+  auto colours_of = [&](uint8_t c, uint8_t a) {
+    CellColours colours;
+    colours.bg4 = Dots4{} + bg[a];
+    colours.diff4 = Dots4{} + (fg[a] ^ bg[a]);
+    colours.ninth4 = ninth[c] ? colours.diff4 : Dots4{};
+    colours.glyph = d.character_generator + c * kGlyphStride;
+    return colours;
+  };
+  auto decode = [&](uint32_t address) {
+    const uint8_t* cell = text + (address & kTextCellMask) * 2;
+    const uint8_t c = cell[0], a = cell[1];
+    return colours_of(c, a);
+  };
+
+  const int cell_height = (d.max_scan_line & kScanLineMask) + 1;
+  const uint32_t cells_per_row = uint32_t(d.offset) * 2;
   int pointer_row = -1, pointer_column = -1;
   if (d.pointer_cell) {
     pointer_row = *d.pointer_cell / kTextColumnsShown;
@@ -80,7 +142,36 @@ void render_text(const TextDisplay& d, Frame& out) {
   }
   const int cursor_last = d.cursor_end < cell_height ? d.cursor_end : cell_height - 1;
 
-  for (int y = 0; y < kTextFrameHeight; ++y) {
+  // The pointer and the cursor go over the finished scan line.
+  auto draw_overlays = [&](int y, int scan, uint32_t base) {
+    uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
+    // The mouse pointer covers its screen cell, whatever text lies under it.
+    uint8_t pointer_attr = 0;
+    const bool pointer_here = y / cell_height == pointer_row;
+    if (pointer_here) {
+      const uint8_t* cell = text + ((base + uint32_t(pointer_column)) & kTextCellMask) * 2;
+      const auto value = uint16_t(cell[0] | cell[1] << 8);
+      const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
+      pointer_attr = uint8_t(masked >> 8);
+      const CellColours colours = colours_of(uint8_t(masked), pointer_attr);
+      draw_cell_line<false>(row_px + pointer_column * kCellDots, colours, colours.glyph[scan]);
+    }
+    // The hardware cursor takes the foreground colour of the cell it is on.
+    if (d.cursor_on && scan >= (d.cursor_start & kScanLineMask) && scan <= cursor_last) {
+      const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
+      if (column < uint32_t(kTextColumnsShown)) {
+        uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
+        if (pointer_here && column == uint32_t(pointer_column)) a = pointer_attr;
+        uint32_t* cursor_px = row_px + column * kCellDots;
+        for (int i = 0; i < kCellDots; ++i) cursor_px[i] = colour[a & 15];
+      }
+    }
+  };
+
+  CellColours row[kTextColumnsShown];
+  uint32_t row_base = ~0u;
+  bool row_valid = false;
+  for (int y = 0; y < kTextFrameHeight;) {
     // The lower window starts on the line compare's line itself, from
     // address 0 at row scan 0; the upper one from the latched start address
     // and preset row scan.
@@ -89,38 +180,33 @@ void render_text(const TextDisplay& d, Frame& out) {
     const int scan = line % cell_height;
     const uint32_t base =
         (lower ? 0u : d.start_address) + uint32_t(line / cell_height) * cells_per_row;
-    const uint8_t* glyph_rows = glyphs + scan;
-    uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
-    uint32_t* px = row_px;
-    for (int column = 0; column < kTextColumnsShown; ++column, px += kCellDots) {
-      const uint8_t* cell = text + ((base + uint32_t(column)) & kTextCellMask) * 2;
-      const uint8_t c = cell[0], a = cell[1];
-      draw_cell_line(px, glyph_rows[c * kGlyphStride], fg[a], bg[a], ninth[c]);
+    if (!row_valid || base != row_base) {
+      for (int column = 0; column < kTextColumnsShown; ++column)
+        row[column] = decode(base + uint32_t(column));
+      row_base = base;
+      row_valid = true;
     }
-
-    // The mouse pointer covers its screen cell, whatever text lies under it.
-    uint8_t pointer_char = 0, pointer_attr = 0;
-    const bool pointer_here = y / cell_height == pointer_row;
-    const uint8_t* pointer_source = nullptr;
-    if (pointer_here) {
-      pointer_source = text + ((base + uint32_t(pointer_column)) & kTextCellMask) * 2;
-      const auto value = uint16_t(pointer_source[0] | pointer_source[1] << 8);
-      const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
-      pointer_char = uint8_t(masked);
-      pointer_attr = uint8_t(masked >> 8);
-      draw_cell_line(row_px + pointer_column * kCellDots, glyph_rows[pointer_char * kGlyphStride],
-                     fg[pointer_attr], bg[pointer_attr], ninth[pointer_char]);
-    }
-
-    // The hardware cursor takes the foreground colour of the cell it is on.
-    if (d.cursor_on && scan >= (d.cursor_start & kCursorRowMask) && scan <= cursor_last) {
-      const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
-      if (column < uint32_t(kTextColumnsShown)) {
-        uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
-        if (pointer_here && column == uint32_t(pointer_column)) a = pointer_attr;
-        uint32_t* cursor_px = row_px + column * kCellDots;
-        for (int i = 0; i < kCellDots; ++i) cursor_px[i] = colour[a & 15];
+    uint32_t* px = out.rgb.data() + size_t(y) * kTextFrameWidth;
+    constexpr int kLast = kTextColumnsShown - 1;
+    // Two scan lines of the same text row share each cell's colours.
+    const bool pair =
+        y + 1 < kTextFrameHeight && scan + 1 < cell_height && (y + 1 >= d.line_compare) == lower;
+    if (pair) {
+      for (int column = 0; column < kLast; ++column, px += kCellDots) {
+        draw_cell_line<true>(px, row[column], row[column].glyph[scan]);
+        draw_cell_line<true>(px + kTextFrameWidth, row[column], row[column].glyph[scan + 1]);
       }
+      draw_cell_line<false>(px, row[kLast], row[kLast].glyph[scan]);
+      draw_cell_line<false>(px + kTextFrameWidth, row[kLast], row[kLast].glyph[scan + 1]);
+      draw_overlays(y, scan, base);
+      draw_overlays(y + 1, scan + 1, base);
+      y += 2;
+    } else {
+      for (int column = 0; column < kLast; ++column, px += kCellDots)
+        draw_cell_line<true>(px, row[column], row[column].glyph[scan]);
+      draw_cell_line<false>(px, row[kLast], row[kLast].glyph[scan]);
+      draw_overlays(y, scan, base);
+      y += 1;
     }
   }
 }
@@ -130,10 +216,8 @@ void render_vbe(const VbeDisplay& d, Frame& out) {
   if (d.video_memory == nullptr || d.dac == nullptr) return;
   uint32_t palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = dac_rgb(d.dac, i);
-  const uint8_t* src = d.video_memory;
-  uint32_t* dst = out.rgb.data();
-  const size_t count = size_t(kVbeFrameWidth) * kVbeFrameHeight;
-  for (size_t i = 0; i < count; ++i) dst[i] = palette[src[i]];
+  map_through_palette(d.video_memory, out.rgb.data(), size_t(kVbeFrameWidth) * kVbeFrameHeight,
+                      palette);
 }
 
 }  // namespace zeb4::platform

@@ -53,6 +53,7 @@ void VbeBanking::clear(uint8_t* window) {
   std::fill(memory_.begin(), memory_.end(), uint8_t{0});
   std::memset(window, 0, kVbeWindowBytes);
   position_ = 0;
+  ++version_;
 }
 
 void VbeBanking::move_window(uint8_t* window, uint16_t position) {
@@ -62,6 +63,7 @@ void VbeBanking::move_window(uint8_t* window, uint16_t position) {
 
 void VbeBanking::show_window(uint8_t* window, uint16_t position) {
   position_ = position;
+  ++version_;
   std::memcpy(window, &memory_[window_base()], window_length());
 }
 

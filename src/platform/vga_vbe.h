@@ -37,6 +37,9 @@ class VbeBanking {
   void show_window(uint8_t* window, uint16_t position);
   void flush(const uint8_t* window);
   const uint8_t* video_memory() const { return memory_.data(); }
+  // Bumps whenever video memory outside the window may have changed (the
+  // window moved or memory was cleared); what the window holds is its own.
+  uint64_t version() const { return version_; }
 
   // The 256-byte 4F01h block for mode 101h.
   void fill_mode_info(uint8_t* info256) const;
@@ -48,6 +51,7 @@ class VbeBanking {
   std::vector<uint8_t> memory_;
   uint16_t granularity_kb_ = 64;
   uint16_t position_ = 0;
+  uint64_t version_ = 0;
 };
 
 }  // namespace zeb4::platform

@@ -36,7 +36,9 @@ void black_palette(control::Magazine& m) {
   pc.out8(kDacWriteIndex, 0);
 }
 
-void microsecond_wait(control::Magazine& m) { m.pc.bios_wait_us(m.fades.wait_length); }
+void microsecond_wait(control::Magazine& m) {
+  m.pc.bios_wait_us(m.fades.wait_length);
+}
 
 void tick_wait(control::Magazine& m) {
   auto& pc = m.pc;

@@ -16,8 +16,8 @@ namespace zeb4::screen {
 inline constexpr uint16_t kPictureWindows = 5;  // 5 x 64 KB cover the 300 KB picture
 
 struct PictureViewer {
-  uint32_t picture_offset = 0;  // input
-  uint32_t palette_offset = 0;  // input
+  uint32_t picture_offset = 0;      // input
+  uint32_t palette_offset = 0;      // input
   uint16_t window_granularity = 0;  // KB, from the mode information
   std::array<uint8_t, 256> mode_info{};
   uint16_t window_counter = 0;  // 0..4

@@ -27,8 +27,8 @@ void select_font(control::Magazine& m) {
     m.pc.video_load_rom_8x14(kFontBlock);
     return;
   }
-  m.fonts.font_offset = choice <= kFontNormal ? control::kNormalFontOffset
-                                              : control::kSmallFontOffset;
+  m.fonts.font_offset =
+      choice <= kFontNormal ? control::kNormalFontOffset : control::kSmallFontOffset;
   load_font(m);
 }
 
@@ -38,6 +38,8 @@ void load_font(control::Magazine& m) {
   m.pc.video_load_user_font(m.fonts.font_buffer.data(), kGlyphCount, 0, kFontBlock, kGlyphRows);
 }
 
-void hide_cursor(control::Magazine& m) { m.pc.video_set_cursor_shape(kCursorHiddenStart, 0); }
+void hide_cursor(control::Magazine& m) {
+  m.pc.video_set_cursor_shape(kCursorHiddenStart, 0);
+}
 
 }  // namespace zeb4::screen

@@ -21,12 +21,12 @@ inline constexpr uint8_t kStatusDisplayBlank = 0x01;     // bit 0: blanking
 // CRTC index and data ports and the registers the magazine writes.
 inline constexpr uint16_t kCrtcIndex = 0x3d4;
 inline constexpr uint16_t kCrtcData = 0x3d5;
-inline constexpr uint8_t kCrtcOverflow = 0x07;          // bit 4: line compare bit 8
+inline constexpr uint8_t kCrtcOverflow = 0x07;  // bit 4: line compare bit 8
 inline constexpr uint8_t kCrtcPresetRowScan = 0x08;
-inline constexpr uint8_t kCrtcMaxScanLine = 0x09;       // bit 6: line compare bit 9
+inline constexpr uint8_t kCrtcMaxScanLine = 0x09;  // bit 6: line compare bit 9
 inline constexpr uint8_t kCrtcStartAddressHigh = 0x0c;
 inline constexpr uint8_t kCrtcStartAddressLow = 0x0d;
-inline constexpr uint8_t kCrtcLineCompare = 0x18;       // bits 0-7
+inline constexpr uint8_t kCrtcLineCompare = 0x18;  // bits 0-7
 inline constexpr uint8_t kOverflowLineCompareBit8 = 0x10;
 inline constexpr uint8_t kMaxScanLineCompareBit9 = 0x40;
 

@@ -1,10 +1,11 @@
 // The article reader: scrolling by keys and mouse, the status line and its
 // marker, auto-scroll, leaving.
+#include "browser/article.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "browser/article.h"
 #include "fixture.h"
 
 namespace zeb4::test {
@@ -104,8 +105,8 @@ TEST(Article, MarkerColumnRunsFromTwoToSeventyTwo) {
     uint8_t scan;
     uint16_t column;
   };
-  for (Case c : {Case{0, 2, 2}, Case{0, 15, 3}, Case{25, 0, 37}, Case{49, 15, 72},
-                 Case{50, 0, 72}}) {
+  for (Case c :
+       {Case{0, 2, 2}, Case{0, 15, 3}, Case{25, 0, 37}, Case{49, 15, 72}, Case{50, 0, 72}}) {
     r.top_article_row = c.top;
     r.row_scan = c.scan;
     EXPECT_EQ(browser::marker_column(r), c.column) << c.top << "/" << int(c.scan);
@@ -116,8 +117,23 @@ TEST(Article, MarkerColumnRunsFromTwoToSeventyTwo) {
   EXPECT_EQ(browser::marker_column(r), 2);
 }
 
+// The 8 dots of one glyph row of text cell `column` at scan line y.
+std::vector<uint32_t> dots(const platform::Frame& f, int y, int column) {
+  const auto first = f.rgb.begin() + y * f.width + column * 9;
+  return {first, first + 8};
+}
+
+std::vector<uint32_t> glyph_dots(uint8_t character, int row, uint32_t foreground) {
+  const uint8_t bits = TestContent::font_row(true, character, row);
+  std::vector<uint32_t> out;
+  for (int i = 7; i >= 0; --i) out.push_back(bits >> i & 1 ? foreground : 0);
+  return out;
+}
+
 TEST(Article, PageDownOnceMovesExactlyOnePage) {
   Reading a(kRows73, kLength73);
+  platform::Frame frame;
+  a.r.host.at(ms(2900), [&](platform::Machine& pc) { pc.render(frame); });
   a.r.host.tap(kReading, kPgDn);
   a.r.host.tap(ms(3000), kEsc);
   a.read();
@@ -125,6 +141,15 @@ TEST(Article, PageDownOnceMovesExactlyOnePage) {
   EXPECT_EQ(a.reader().row_scan, 2);
   EXPECT_EQ(a.reader().pending_scroll, 0);
   EXPECT_FALSE(a.r.pc->bios_key_peek()) << "the key that left is taken";
+  // On screen: article row 23 from its scan line 2 at the top, the status
+  // row whole below line 384 (light grey and blue at 63/64, Small font).
+  ASSERT_EQ(frame.height, 400);
+  const uint32_t grey = 0xa6a6a6, blue = 0x0000a6;
+  EXPECT_EQ(dots(frame, 0, 0), glyph_dots('2', 2, grey));
+  EXPECT_EQ(dots(frame, 13, 1), glyph_dots('3', 15, grey));
+  EXPECT_EQ(dots(frame, 14, 0), glyph_dots('2', 0, grey)) << "row 24 follows";
+  EXPECT_EQ(dots(frame, 383, 0), glyph_dots('4', 1, grey));
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(dots(frame, 384 + k, 0), glyph_dots(0xfa, k, blue));
   EXPECT_EQ(a.reader().auto_scroll, 0);
 }
 
@@ -197,6 +222,19 @@ TEST(Article, LeftButtonLeavesButNotTogetherWithTheRight) {
   a.read();
   EXPECT_GE(a.returned_at, ms(2000));
   EXPECT_LT(a.returned_at, ms(2600));
+}
+
+TEST(Article, ReadingManyArticlesRunsOutOfNoFileHandles) {
+  // DOS keeps 15 handles for the program; each article must give its own back.
+  Reading a(kRows73, kLength73);
+  Walk w(a.r);
+  constexpr int kArticles = 20;
+  for (int i = 0; i < kArticles; ++i) w.add(w.article_up(kRows73), kEsc);
+  const auto status = a.r.run_until_exit([&] {
+    for (int i = 0; i < kArticles; ++i) browser::show_article(*a.r.m);
+  });
+  EXPECT_EQ(status, std::nullopt) << a.r.host.console;
+  EXPECT_EQ(w.next, w.steps.size());
 }
 
 TEST(Article, AutoScrollGoesOnUnderArrowKeysAndLeavesAtTheEnd) {

@@ -1,9 +1,10 @@
 #include "fixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 
 #include "music/music_state.h"
 #include "screen/fades.h"
@@ -12,7 +13,14 @@ namespace zeb4::test {
 
 bool is_grey_key(uint8_t code) {
   switch (code) {
-    case kHome: case kUp: case kPgUp: case kLeft: case kRight: case kEnd: case kDown: case kPgDn:
+    case kHome:
+    case kUp:
+    case kPgUp:
+    case kLeft:
+    case kRight:
+    case kEnd:
+    case kDown:
+    case kPgDn:
       return true;
     default:
       return false;
@@ -27,9 +35,13 @@ uint8_t TestContent::article_mark(uint32_t article_offset) {
   return uint8_t('a' + article_offset % 26);
 }
 
-uint8_t TestContent::pixel(int picture, int x, int y) { return uint8_t(x + 3 * y + 7 * picture); }
+uint8_t TestContent::pixel(int picture, int x, int y) {
+  return uint8_t(x + 3 * y + 7 * picture);
+}
 
-uint8_t TestContent::palette_value(int picture, int i) { return uint8_t((i + picture) % 64); }
+uint8_t TestContent::palette_value(int picture, int i) {
+  return uint8_t((i + picture) % 64);
+}
 
 uint8_t TestContent::font_row(bool small, int glyph, int row) {
   return uint8_t((small ? 0x0f : 0xf0) ^ glyph ^ row);
@@ -118,7 +130,9 @@ std::vector<uint8_t> TestContent::build() {
   return c;
 }
 
-void ScriptHost::at(Nanos t, Action action) { events_.emplace(t, std::move(action)); }
+void ScriptHost::at(Nanos t, Action action) {
+  events_.emplace(t, std::move(action));
+}
 
 void ScriptHost::press(Nanos t, uint8_t code) {
   at(t, [code](platform::Machine& pc) { pc.key_event(code, true, is_grey_key(code)); });
@@ -170,7 +184,9 @@ const std::filesystem::path& container_directory() {
   return dir;
 }
 
-std::filesystem::path empty_directory() { return make_temp_directory(); }
+std::filesystem::path empty_directory() {
+  return make_temp_directory();
+}
 
 TestPc::TestPc(std::string command_tail, std::filesystem::path dir, uint16_t granularity_kb) {
   platform::MachineConfig config;
@@ -195,6 +211,16 @@ std::optional<int> TestPc::run_until_exit(const std::function<void()>& f) {
     return e.status;
   }
   return std::nullopt;
+}
+
+Walk::Walk(TestPc& run, Nanos until) : r(run) {
+  r.host.every(ms(5), until, ms(5), [this](platform::Machine& pc) {
+    if (next >= steps.size() || pc.now() < busy_until || !steps[next].ready()) return;
+    if (steps[next].check) steps[next].check();
+    if (steps[next].key != 0) r.host.tap(pc.now() + ms(1), steps[next].key);
+    busy_until = pc.now() + ms(100);
+    ++next;
+  });
 }
 
 uint8_t text_char(platform::Machine& pc, int row, int column) {

@@ -20,7 +20,9 @@
 namespace zeb4::test {
 
 using platform::Nanos;
-constexpr Nanos ms(double v) { return Nanos(v * double(platform::kNanosPerMilli)); }
+constexpr Nanos ms(double v) {
+  return Nanos(v * double(platform::kNanosPerMilli));
+}
 
 // Scan codes the tests press.
 inline constexpr uint8_t kEsc = 0x01, kEnter = 0x1c, kSpace = 0x39, kF1 = 0x3b;
@@ -75,7 +77,7 @@ std::filesystem::path empty_directory();
 
 struct TestPc {
   explicit TestPc(std::string command_tail = " nosb", std::filesystem::path dir = {},
-               uint16_t granularity_kb = 64);
+                  uint16_t granularity_kb = 64);
   // Starts the magazine's records as start-up would, with the mode 3 palette
   // captured as the saved text palette.
   void start();
@@ -85,6 +87,46 @@ struct TestPc {
   ScriptHost host;
   std::unique_ptr<platform::Machine> pc;
   std::unique_ptr<control::Magazine> m;
+};
+
+// Steps that wait for a screen, look at it and press a key. The host polls
+// every 5 ms; each step fires once its screen is up.
+struct Walk {
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> check;
+    uint8_t key;
+  };
+  explicit Walk(TestPc& run, Nanos until = 300 * platform::kNanosPerSecond);
+  // A menu is up: its screen, faded in, the bar shown on `item` (1-based).
+  std::function<bool()> menu_up(uint32_t screen, int item) {
+    return [this, screen, item] {
+      const auto& g = r.m->menu;
+      return g.menu_screen_offset == screen && r.m->fades.fade_step == screen::kFadeLevels &&
+             g.bar_phase == browser::BarPhase::kShown && g.selection + 1 == item;
+    };
+  }
+  std::function<bool()> article_up(uint32_t offset) {
+    return [this, offset] {
+      return r.m->reader.article_offset == offset && r.m->fades.fade_step == screen::kFadeLevels &&
+             r.pc->snapshot().line_compare == 384;
+    };
+  }
+  std::function<bool()> picture_up(uint32_t offset) {
+    return [this, offset] {
+      return r.m->picture.picture_offset == offset && r.m->fades.fade_step == screen::kFadeLevels &&
+             r.pc->snapshot().mode == 0x101;
+    };
+  }
+  // Key 0: only the check.
+  void add(std::function<bool()> ready, uint8_t key, std::function<void()> check = {}) {
+    steps.push_back({std::move(ready), std::move(check), key});
+  }
+
+  TestPc& r;
+  std::vector<Step> steps;
+  size_t next = 0;
+  Nanos busy_until = 0;
 };
 
 // Text memory as the magazine wrote it.

@@ -1,11 +1,13 @@
 // Start-up, the command line, the container check and the failure exits.
+#include "control/main_sequence.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "control/container.h"
-#include "control/main_sequence.h"
+#include "control/run.h"
 #include "fixture.h"
 #include "music/music.h"
 
@@ -17,9 +19,9 @@ TEST(MainSequence, NoSoundIsTheFourBytesAfterOneBlank) {
     const char* tail;
     bool sound_off;
   };
-  for (Case c : {Case{" nosb", true}, Case{" nosbx", true}, Case{" NOSB", false},
-                 Case{"  nosb", false}, Case{"", false}, Case{" nos", false},
-                 Case{" Nosb", false}}) {
+  for (Case c :
+       {Case{" nosb", true}, Case{" nosbx", true}, Case{" NOSB", false}, Case{"  nosb", false},
+        Case{"", false}, Case{" nos", false}, Case{" Nosb", false}}) {
     TestPc r(c.tail);
     control::start_up(*r.m);
     EXPECT_EQ(r.m->program.sound_off, c.sound_off) << '"' << c.tail << '"';
@@ -62,6 +64,30 @@ TEST(MainSequence, MissingOrShortContainerEndsWithItsMessageAndStatusOne) {
             " from the directory that it is currently in.");
   std::filesystem::remove_all(short_dir);
   std::filesystem::remove_all(missing_dir);
+}
+
+TEST(MainSequence, RunMagazineReturnsTheExitStatus) {
+  ScriptHost host;
+  platform::MachineConfig config;
+  config.dos_directory = empty_directory();
+  config.command_tail = " nosb";
+  platform::Machine pc(config, &host);
+  EXPECT_EQ(control::run_magazine(pc), 1);
+  EXPECT_EQ(host.console, container_message());
+  std::filesystem::remove_all(config.dos_directory);
+}
+
+TEST(MainSequence, NoCardEndsWithStatusOneBeforeAnythingIsShown) {
+  ScriptHost host;
+  platform::MachineConfig config;
+  config.dos_directory = container_directory();
+  config.sound_card_present = false;
+  platform::Machine pc(config, &host);
+  control::Magazine m(pc);
+  EXPECT_EQ(control::run(m), 1);
+  EXPECT_NE(host.console.find("nosb"), std::string::npos) << host.console;
+  EXPECT_EQ(pc.snapshot().mode, 3);
+  EXPECT_EQ(m.fades.saved_text_palette, screen::Palette{}) << "the first run never began";
 }
 
 TEST(MainSequence, ModuleLoadFailureEndsWithStatusOneInNormalTextMode) {

@@ -1,9 +1,10 @@
 // The menu widget: keys, columns, the mouse hit test, the bar in text memory.
+#include "browser/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "browser/menu.h"
 #include "browser/menu_tree.h"
 #include "fixture.h"
 
@@ -50,24 +51,24 @@ TEST(Menu, KeysMoveTheBarWithoutWrappingAndAcrossColumns) {
   };
   const std::vector<Case> cases = {
       {1, {}, 1},
-      {1, {kUp}, 1},                                   // no wrap at the first item
-      {1, {kDown, kDown, kDown, kDown}, 5},            // into the second column
-      {1, {kDown, kDown, kDown, kDown, kUp}, 4},       // back to the first column
+      {1, {kUp}, 1},                              // no wrap at the first item
+      {1, {kDown, kDown, kDown, kDown}, 5},       // into the second column
+      {1, {kDown, kDown, kDown, kDown, kUp}, 4},  // back to the first column
       {1, {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown}, 7},  // no wrap at the end
       {1, {kRight}, 5},
-      {1, {kDown, kDown, kDown, kRight}, 4},           // no item 8 beside item 4
-      {1, {kRight, kRight}, 5},                        // nothing in the second column
+      {1, {kDown, kDown, kDown, kRight}, 4},  // no item 8 beside item 4
+      {1, {kRight, kRight}, 5},               // nothing in the second column
       {1, {kRight, kDown, kLeft}, 2},
       {1, {kLeft}, 1},
-      {6, {}, 6},                                      // starts in the second column
+      {6, {}, 6},  // starts in the second column
       {6, {kLeft}, 2},
       {6, {kUp, kUp}, 4},
-      {4, {kKeyA, kSpace}, 4},                         // other keys only repaint
+      {4, {kKeyA, kSpace}, 4},  // other keys only repaint
   };
   for (const auto& c : cases) {
     Menu menu(c.start);
-    EXPECT_EQ(menu.choose(c.keys), c.result) << "start " << int(c.start) << ", keys "
-                                             << c.keys.size();
+    EXPECT_EQ(menu.choose(c.keys), c.result)
+        << "start " << int(c.start) << ", keys " << c.keys.size();
   }
 }
 
@@ -138,7 +139,8 @@ TEST(Menu, LeftButtonDragSelectsByTheHitTest) {
       pc.mouse_button(0, false);
       pc.mouse_button(1, false);
     });
-    EXPECT_EQ(menu.choose({}, true, kShown + ms(100)), c.result) << c.cx << "," << c.cy << " buttons " << c.buttons;
+    EXPECT_EQ(menu.choose({}, true, kShown + ms(100)), c.result)
+        << c.cx << "," << c.cy << " buttons " << c.buttons;
   }
 }
 

@@ -1,5 +1,7 @@
 // The Options screen: song and font keys, the values written into the
 // screen, leaving back into the menu, and restarts that never nest.
+#include "control/options.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "browser/menu.h"
 #include "browser/menu_tree.h"
-#include "control/options.h"
 #include "fixture.h"
 #include "music/music.h"
 
@@ -64,8 +65,8 @@ TEST(Options, SongKeysStepThroughTheSevenSlotsOnBothKeyboards) {
     uint8_t key;
     uint8_t expected;
   };
-  for (Case c : {Case{1, kMinus, 7}, Case{1, kKpMinus, 7}, Case{7, kEquals, 1},
-                 Case{7, kKpPlus, 1}, Case{3, kMinus, 2}, Case{3, kKpPlus, 4}}) {
+  for (Case c : {Case{1, kMinus, 7}, Case{1, kKpMinus, 7}, Case{7, kEquals, 1}, Case{7, kKpPlus, 1},
+                 Case{3, kMinus, 2}, Case{3, kKpPlus, 4}}) {
     OptionsScreen o;
     o.r.m->program.song_slot = c.slot;
     o.run({c.key});
@@ -136,9 +137,9 @@ TEST(Options, SongChangesNeitherFlashNorRecaptureNorNest) {
   bool dac_dimmed = false;
   // Keys from 0.6 s, 100 ms apart: one song change at 1.0 s, five more
   // from 1.3 s; the others do nothing.
-  const std::vector<uint8_t> keys = {kKeyA,   kKeyA,   kKeyA,   kKeyA,   kEquals, kKeyA, kKeyA,
-                                     kEquals, kEquals, kEquals, kEquals, kEquals, kKeyA, kKeyA,
-                                     kKeyA,   kKeyA,   kKeyA};
+  const std::vector<uint8_t> keys = {kKeyA, kKeyA,   kKeyA,   kKeyA,   kEquals, kKeyA,
+                                     kKeyA, kEquals, kEquals, kEquals, kEquals, kEquals,
+                                     kKeyA, kKeyA,   kKeyA,   kKeyA,   kKeyA};
   o.r.host.every(ms(700), ms(950), ms(1), measure(0));
   o.r.host.every(ms(1050), ms(1250), ms(1), measure(1));
   o.r.host.every(ms(1850), ms(2250), ms(1), measure(2));

@@ -11,7 +11,9 @@
 namespace zeb4::test {
 namespace {
 
-std::array<uint8_t, 768> dac(platform::Machine& pc) { return pc.snapshot().dac; }
+std::array<uint8_t, 768> dac(platform::Machine& pc) {
+  return pc.snapshot().dac;
+}
 
 TEST(Fades, FadeInEndsOneLevelShortAndFadeOutEndsBlack) {
   TestPc r;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
 #include "music/plain_song.h"
+#include "music/replayer.h"
 #include "music/tables.h"
 
 namespace zeb4::music::test {
@@ -179,6 +181,45 @@ TEST(Mixer, ReadsNothingOutsideTheSample) {
         EXPECT_TRUE(b >= byte_at(size_t(c.lowest)) || c.lowest == 0) << c.what << " at " << i;
       }
       EXPECT_LT(ch.position, c.end + 256) << c.what;
+    }
+  }
+}
+
+// The one-pass block mixer gives the bytes and positions of silence followed
+// by mix_channel for channels 1 to 4, over random channel states.
+TEST(Mixer, BlockMixerEqualsChannelAfterChannel) {
+  Tables t;
+  build_tables(t, kDefaultMixRate);
+  std::mt19937 random(11);
+  const auto pick = [&](uint32_t below) { return static_cast<uint16_t>(random() % below); };
+  for (int trial = 0; trial < 300; ++trial) {
+    std::array<Channel, kChannelCount> one_pass{};
+    std::array<std::vector<uint8_t>, kChannelCount> storage;
+    std::array<const uint8_t*, kChannelCount> samples{};
+    for (size_t c = 0; c < kChannelCount; ++c) {
+      Channel& ch = one_pass[c];
+      ch.length = pick(4) == 0 ? pick(40) : pick(3000);
+      ch.loop_start = pick(3) == 0 ? pick(3200) : pick(std::max<uint16_t>(ch.length, 1));
+      ch.loop_length = pick(4) == 0 ? pick(5) : pick(3000);
+      ch.position = pick(5) == 0 ? pick(65535) : pick(std::max<uint16_t>(ch.length, 1));
+      ch.fraction = static_cast<uint8_t>(pick(256));
+      ch.step = pick(6) == 0 ? pick(0xe101) : pick(0x300);
+      ch.volume = static_cast<uint8_t>(pick(65));
+      storage[c].resize(ch.length);
+      for (auto& b : storage[c]) b = static_cast<uint8_t>(random());
+      samples[c] = pick(8) == 0 ? nullptr : storage[c].data();
+      if (samples[c] != nullptr) ch.sample_data = platform::FarPtr{0, 0x1000};
+    }
+    std::array<Channel, kChannelCount> by_channel = one_pass;
+    for (int block = 0; block < 8; ++block) {
+      const uint16_t n = static_cast<uint16_t>(1 + pick(kMaxBlock));
+      std::vector<uint8_t> expected(n, kSilence);
+      for (size_t c = 0; c < kChannelCount; ++c)
+        mix_channel(by_channel[c], t, samples[c], expected.data(), n);
+      std::vector<uint8_t> actual(n, 0x11);
+      mix_block(one_pass, t, samples, actual.data(), n);
+      ASSERT_EQ(actual, expected) << "trial " << trial << " block " << block;
+      ASSERT_EQ(one_pass, by_channel) << "trial " << trial << " block " << block;
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/machine.h"
 #include "platform/vga.h"
+#include "platform/vga_input_status.h"
 #include "platform/vga_render.h"
 #include "video_test_support.h"
 
@@ -92,6 +93,13 @@ TEST(VideoBios, CursorShapeStart20hHidesTheCursor) {
   EXPECT_EQ(shown_glyph_rows(m, 0)[13], 0xff);
   m.video_set_cursor_position(0, 0, 1);
   EXPECT_EQ(shown_glyph_rows(m, 0)[13], 0x00);
+  EXPECT_EQ(shown_glyph_rows(m, 1)[14], 0xff);
+  // The cursor blinks every 8 frames.
+  while (m.now() < time_of_dot(kMode3Timing, 8 * 449 * 900))
+    m.idle_until(time_of_dot(kMode3Timing, 8 * 449 * 900));
+  EXPECT_EQ(shown_glyph_rows(m, 1)[14], 0x00);
+  while (m.now() < time_of_dot(kMode3Timing, 16 * 449 * 900))
+    m.idle_until(time_of_dot(kMode3Timing, 16 * 449 * 900));
   EXPECT_EQ(shown_glyph_rows(m, 1)[14], 0xff);
   m.video_set_cursor_shape(0x20, 0x0e);
   const Snapshot s = vga_snapshot(m);

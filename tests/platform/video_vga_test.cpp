@@ -186,7 +186,8 @@ TEST(VideoVga, StartAddressAndPresetRowScanTakeEffectAtTheNextFrame) {
   m.video_set_cursor_shape(0x20, 0);
   for (int cell = 0; cell < 3 * 80; ++cell)
     text(m)[cell * 2 + 1] = uint8_t(0x1f + (cell / 80) * 0x10);
-  const uint8_t* dac = vga_snapshot(m).dac.data();
+  const Snapshot snapshot = vga_snapshot(m);
+  const uint8_t* dac = snapshot.dac.data();
   const uint32_t row0 = video_test::dac_rgb(dac, 1), row1 = video_test::dac_rgb(dac, 2),
                  row2 = video_test::dac_rgb(dac, 3);
   run_until(m, beam_time(1, 100));
@@ -241,6 +242,36 @@ TEST(VideoVga, DisplayGenerationChangesOnlyWithThePicture) {
   const uint64_t g6 = vga.display_generation(uint16_t{5});
   run_until(m, m.now() + beam_time(1, 0));
   EXPECT_NE(vga.display_generation(uint16_t{5}), g6);  // the latched start moved
+}
+
+TEST(VideoVga, MousePointerShowsOverItsCellAndMovesTheGeneration) {
+  Machine m;
+  m.video_set_cursor_shape(0x20, 0);
+  uint8_t* cell = text(m) + (3 * 80 + 10) * 2;  // row 3, column 10
+  cell[0] = 'M';
+  cell[1] = 0x1e;
+  m.mouse_reset();
+  m.mouse_show();
+  m.mouse_move_to(10 * 8, 3 * 8);
+  const uint64_t before = m.display_generation();
+  Frame frame;
+  m.render(frame);
+  EXPECT_EQ(cell[1], 0x1e);  // memory keeps the cell
+  // 1E4Dh AND 77FFh XOR 7700h = 614Dh: yellow on blue becomes blue on brown.
+  const Snapshot snapshot = vga_snapshot(m);
+  const uint8_t* dac = snapshot.dac.data();
+  const uint32_t blue = video_test::dac_rgb(dac, 1), brown = video_test::dac_rgb(dac, 20);
+  for (int r = 0; r < 16; ++r) {
+    const uint8_t glyph = rom_font_8x16()['M' * 16 + r];
+    EXPECT_EQ(video_test::cell_dots(frame, 3 * 16 + r, 10, blue) >> 1, glyph) << r;
+    EXPECT_EQ(video_test::cell_dots(frame, 3 * 16 + r, 10, brown) >> 1, uint8_t(~glyph)) << r;
+  }
+  m.mouse_move_to(11 * 8, 3 * 8);
+  EXPECT_NE(m.display_generation(), before);
+  m.mouse_hide();
+  m.render(frame);
+  EXPECT_EQ(video_test::cell_dots(frame, 3 * 16, 10, blue),
+            0x1ff);  // the blue background again
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ struct Font {
 using Glyph = std::vector<uint8_t>;
 
 std::vector<uint8_t> read_gzip(const std::string& path) {
+  if (!std::filesystem::exists(path))
+    throw std::runtime_error("missing console font " + path +
+                             " (install the Debian package console-setup-linux)");
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) throw std::runtime_error("cannot open " + path);
   std::vector<uint8_t> data;

@@ -90,7 +90,7 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
     // those whose header values are plausible.
     bool plausible = song_length >= 1 && song_length <= kOrderCount && highest < 128;
     for (int k = 0; k < samples && plausible; ++k)
-      plausible = h[kSampleRecordsAt + 30 * k + 25] <= kMaxVolume;
+      plausible = h[kSampleRecordsAt + kSampleRecordBytes * k + kRecordVolumeAt] <= kMaxVolume;
     if (!plausible)
       return "is not a module (no M.K. or FLT4 signature, and no plausible 15-sample header)";
   }
@@ -98,10 +98,11 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
     return "has " + std::to_string(highest + 1) + " patterns; at most " +
            std::to_string(kMaxPatterns) + " can be loaded";
   }
-  size_t size = patterns_at + size_t(highest + 1) * 1024;
+  size_t size = patterns_at + size_t(highest + 1) * kPatternFileBytes;
   for (int k = 0; k < samples; ++k) {
-    const uint32_t words = be16(h, kSampleRecordsAt + 30 * size_t(k) + 22);
-    if (words >= 0x8000) {
+    const uint32_t words =
+        be16(h, kSampleRecordsAt + kSampleRecordBytes * size_t(k) + kRecordLengthAt);
+    if (words >= kFirstTooLongWords) {
       return "has sample " + std::to_string(k + 1) + " of " + std::to_string(words * 2) +
              " bytes; samples of 65,536 bytes or more cannot be played";
     }
@@ -153,8 +154,15 @@ int render(const Options& o) {
       std::fprintf(stderr, "zeb4-tool render: %s: song slot %d %s\n", o.input.c_str(), o.song,
                    problem.c_str());
     } else {
-      std::fprintf(stderr, "zeb4-tool render: %s: %s\n", o.input.c_str(), problem.c_str());
+      const bool container_sized = file.size() >= control::kContainerBytes;
+      std::fprintf(stderr, "zeb4-tool render: %s: %s%s\n", o.input.c_str(), problem.c_str(),
+                   container_sized ? "; for a container, name the song slot with --song N" : "");
     }
+    return 1;
+  }
+  std::ofstream out(o.output, std::ios::binary);
+  if (!out) {
+    std::fprintf(stderr, "zeb4-tool render: %s: cannot be written\n", o.output.c_str());
     return 1;
   }
 
@@ -163,6 +171,11 @@ int render(const Options& o) {
   config.dos_directory = input.has_parent_path() ? input.parent_path() : fs::path(".");
   config.sound_card_present = false;
   platform::Machine pc(config);
+  // As the magazine's start-up does: the program's block shrinks to what it
+  // occupies, so that the loader can have the rest of conventional memory.
+  const platform::FarPtr top = pc.stack_top();
+  pc.dos_resize(pc.psp_segment(),
+                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
   music::Music song;
   music::module_file_offset(song) = offset;
   music::load_module(pc, song, input.filename().string().c_str());
@@ -177,7 +190,6 @@ int render(const Options& o) {
   music::reset_mixer(song);
 
   const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
-  std::ofstream out(o.output, std::ios::binary);
   const std::vector<char> header = wav_header(total, o.rate);
   out.write(header.data(), static_cast<std::streamsize>(header.size()));
   std::array<uint8_t, kRequest> block{};

@@ -1,0 +1,103 @@
+// The default magazine's screens and articles fit the places the program
+// gives them: menu labels under the bar's positions, Options values where
+// the program writes them, articles within their slots.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "browser/menu_tree.h"
+#include "control/catalogue.h"
+
+namespace zeb4::content_test {
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kSecondColumnShift = 26;
+constexpr int kOptionsSongRow = 13, kOptionsFontRow = 17;
+constexpr int kLegendLastColumn = 38, kValueFirstColumn = 40;
+constexpr uint8_t kValueAttribute = 0x07;
+constexpr int kClosingBlankRows = 39;
+
+class Layout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef ZEB4_CONTAINER
+    GTEST_SKIP() << "the default magazine is not built (ZEB4_CONTENT=OFF)";
+#else
+    std::ifstream in(ZEB4_CONTAINER, std::ios::binary);
+    ASSERT_TRUE(in) << ZEB4_CONTAINER;
+    bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(bytes_.size(), control::kContainerBytes);
+#endif
+  }
+  uint8_t character(uint32_t item, int row, int column) const {
+    return bytes_[item + static_cast<uint32_t>((row * kColumns + column) * 2)];
+  }
+  uint8_t attribute(uint32_t item, int row, int column) const {
+    return bytes_[item + static_cast<uint32_t>((row * kColumns + column) * 2 + 1)];
+  }
+  bool row_blank(uint32_t item, int row) const {
+    for (int c = 0; c < kColumns; ++c) {
+      const uint8_t ch = character(item, row, c);
+      if (ch != ' ' && ch != 0) return false;
+    }
+    return true;
+  }
+
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_F(Layout, MenuLabelsLieUnderTheBarOnBlack) {
+  for (const auto& menu : browser::kMenus) {
+    for (int item = 0; item < menu.item_count; ++item) {
+      const int row = menu.top_row - 1 + item % menu.items_per_column;
+      const int first = browser::kMenuColumn - 1 + kSecondColumnShift * (item / menu.items_per_column);
+      std::string label;
+      for (int c = first; c < first + browser::kMenuBarWidth; ++c) {
+        EXPECT_EQ(attribute(menu.screen, row, c) & 0xF0, 0)
+            << "menu at " << menu.screen << ", item " << item + 1 << ", column " << c;
+        label += static_cast<char>(character(menu.screen, row, c));
+      }
+      EXPECT_NE(label.find_first_not_of(' '), std::string::npos)
+          << "menu at " << menu.screen << ", item " << item + 1 << " has no label";
+    }
+  }
+}
+
+TEST_F(Layout, OptionsLegendsEndAtColumn38AndValuesHaveRoom) {
+  for (const int row : {kOptionsSongRow, kOptionsFontRow}) {
+    EXPECT_NE(character(control::kOptionsScreen, row, kLegendLastColumn), ' ') << row;
+    EXPECT_EQ(character(control::kOptionsScreen, row, kLegendLastColumn + 1), ' ') << row;
+    for (int c = kValueFirstColumn; c < kColumns; ++c) {
+      EXPECT_EQ(character(control::kOptionsScreen, row, c), ' ') << row << ":" << c;
+      EXPECT_EQ(attribute(control::kOptionsScreen, row, c), kValueAttribute) << row << ":" << c;
+    }
+  }
+}
+
+TEST_F(Layout, ArticlesStartWithTheirTitleAndFillMostOfTheirSlot) {
+  for (const auto& row : control::kCatalogue) {
+    if (row.kind != control::ItemKind::kArticle) continue;
+    const int rows = static_cast<int>(row.length / control::kRowBytes);
+    int last_written = -1;
+    for (int r = 0; r < rows; ++r) {
+      if (!row_blank(row.offset, r)) last_written = r;
+    }
+    int first_written = 0;
+    while (first_written < rows && row_blank(row.offset, first_written)) ++first_written;
+    EXPECT_LE(first_written, 2) << row.name << " starts with blank rows";
+    if (row.name == "closing") {
+      // The closing text scrolls out of the picture before the reader returns.
+      EXPECT_LT(last_written, rows - kClosingBlankRows) << row.name;
+    } else {
+      EXPECT_GE(last_written + 1, rows * 3 / 4) << row.name << " fills little of its slot";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeb4::content_test

@@ -1,0 +1,210 @@
+// The seven generated songs: each fits its slot and the loader's limits, is
+// heard from its first seconds, loops or holds as its slot needs, uses all
+// four channels; together they use every effect the replayer knows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "content_paths.h"
+#include "control/catalogue.h"
+#include "module_file.h"
+
+#if __has_include("music/music_state.h")
+#include "music/music.h"
+#include "music/music_state.h"
+#include "platform/machine.h"
+#define ZEB4_HAVE_MUSIC_ENGINE 1
+#endif
+
+namespace zeb4::content_test {
+namespace {
+
+constexpr int kSongs = 7;
+constexpr int kMostPatterns = 63;
+constexpr int kMostVolume = 64;
+
+std::string song_file(int slot) {
+  return "song-" + std::to_string(slot) + ".mod";
+}
+
+ModuleFile load(int slot) {
+  const auto m = read_module(generated(song_file(slot)));
+  if (!m) ADD_FAILURE() << song_file(slot) << " is missing or cut short";
+  return m.value_or(ModuleFile{});
+}
+
+// The patterns the order list plays, once each.
+std::set<int> played_patterns(const ModuleFile& m) {
+  return {m.order.begin(), m.order.begin() + m.song_length};
+}
+
+TEST(Songs, FitTheirSlotsAndTheLoadersLimits) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const ModuleFile m = load(slot);
+    const auto& row = control::kCatalogue[static_cast<size_t>(slot - 1)];
+    ASSERT_EQ(row.name, "song-" + std::to_string(slot));
+    EXPECT_LE(m.bytes.size(), row.length);
+    EXPECT_EQ(m.signature, "M.K.");
+    EXPECT_LE(m.pattern_count, kMostPatterns);
+    EXPECT_GE(m.song_length, 1);
+    EXPECT_LE(m.song_length, 128);
+    for (const auto& s : m.samples) {
+      EXPECT_LE(s.volume, kMostVolume);
+      EXPECT_LT(s.length, 65'536u);
+      if (s.loop_length > 2) {
+        EXPECT_LE(s.loop_start + s.loop_length, s.length);
+      }
+    }
+  }
+}
+
+TEST(Songs, RepeatOrHoldAsTheirSlotsNeed) {
+  ZEB4_NEEDS_CONTENT();
+  struct Case {
+    int slot;
+    std::optional<int> comes_back_to;  // nullopt: plays once and holds
+  };
+  constexpr Case kCases[] = {
+      {1, std::nullopt}, {2, std::nullopt}, {3, 0}, {4, 8}, {5, std::nullopt}, {6, 1},
+      {7, std::nullopt}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(song_file(c.slot));
+    const ModuleFile m = load(c.slot);
+    EXPECT_EQ(loop_target(m), c.comes_back_to);
+    if (!c.comes_back_to) {
+      EXPECT_GE(m.restart, m.song_length);
+    }
+  }
+  // Slot 3 repeats through its restart position, 4 and 6 through a jump in
+  // the last row of their last pattern.
+  EXPECT_EQ(load(3).restart, 0);
+  for (const auto& [slot, target] : {std::pair{4, 8}, std::pair{6, 1}}) {
+    const ModuleFile m = load(slot);
+    const int last = m.order[m.song_length - 1];
+    bool jumps = false;
+    for (int c = 0; c < 4; ++c) {
+      const CellView cell = m.cell(last, 63, c);
+      jumps = jumps || (cell.effect == 0xB && cell.param == target);
+    }
+    EXPECT_TRUE(jumps) << song_file(slot);
+  }
+}
+
+TEST(Songs, UseAllFourChannelsAndTogetherEveryEffect) {
+  ZEB4_NEEDS_CONTENT();
+  std::set<int> effects;
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const ModuleFile m = load(slot);
+    std::array<int, 4> notes{};
+    for (int p : played_patterns(m)) {
+      for (int row = 0; row < 64; ++row) {
+        for (int c = 0; c < 4; ++c) {
+          const CellView cell = m.cell(p, row, c);
+          if (cell.period != 0) ++notes[c];
+          if (cell.effect != 0 || cell.param != 0) effects.insert(cell.effect);
+        }
+      }
+    }
+    for (int c = 0; c < 4; ++c) EXPECT_GT(notes[c], 0) << "channel " << c + 1;
+  }
+  const std::set<int> kKnown = {0x0, 0x1, 0x2, 0x3, 0x4, 0x5, 0x6, 0x9, 0xA, 0xB, 0xC, 0xD, 0xF};
+  EXPECT_EQ(effects, kKnown);  // every effect the replayer knows, and none it ignores
+}
+
+// The first row of the song starts loud samples: notes whose sample is set
+// near full volume and whose bytes reach most of the 8-bit range.
+TEST(Songs, StartWithLoudSamplesNearFullVolume) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const ModuleFile m = load(slot);
+    int loud = 0;
+    for (int row = 0; row < 16; ++row) {
+      for (int c = 0; c < 4; ++c) {
+        const CellView cell = m.cell(m.order[0], row, c);
+        if (cell.period == 0 || cell.sample == 0) continue;
+        const auto& s = m.samples[cell.sample - 1];
+        if (s.volume >= 48 && s.peak >= 96) ++loud;
+      }
+    }
+    EXPECT_GT(loud, 0);
+    for (const auto& s : m.samples) {
+      if (s.length > 0) {
+        EXPECT_GE(s.peak, 96) << "a quiet sample wastes the 8-bit output";
+      }
+    }
+  }
+}
+
+#ifdef ZEB4_HAVE_MUSIC_ENGINE
+struct Levels {
+  int peak = 0;              // largest distance from 80h
+  double rms = 0;            // over the whole render
+  int extremes = 0;          // output samples at 00h or FFh
+  double first_sound = -1;   // seconds until the output first leaves 80h by more than 4
+  double longest_quiet = 0;  // seconds of the longest run within 2 of 80h
+};
+
+// Renders through the magazine's own engine, as zeb4-tool render does.
+Levels render(int slot, double seconds) {
+  platform::MachineConfig config;
+  config.dos_directory = generated("");
+  config.sound_card_present = false;
+  platform::Machine pc(config);
+  const platform::FarPtr top = pc.stack_top();
+  pc.dos_resize(pc.psp_segment(),
+                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  music::Music song;
+  music::module_file_offset(song) = 0;
+  music::load_module(pc, song, song_file(slot).c_str());
+  EXPECT_EQ(music::load_error_flag(song), 0) << "the loader refused " << song_file(slot);
+  music::mix_rate(song) = 16000;
+  music::reset_player(song);
+  music::reset_mixer(song);
+  Levels levels;
+  double sum = 0;
+  long quiet = 0, longest = 0;
+  const long total = std::lround(seconds * 16000);
+  std::array<uint8_t, 1024> block{};
+  for (long done = 0; done < total; done += static_cast<long>(block.size())) {
+    music::fill_output(pc, song, block.data(), static_cast<uint16_t>(block.size()));
+    for (size_t i = 0; i < block.size(); ++i) {
+      const int v = block[i] - 0x80;
+      levels.peak = std::max(levels.peak, std::abs(v));
+      sum += v * v;
+      levels.extremes += block[i] == 0x00 || block[i] == 0xFF;
+      if (levels.first_sound < 0 && std::abs(v) > 4)
+        levels.first_sound = static_cast<double>(done + static_cast<long>(i)) / 16000.0;
+      quiet = std::abs(v) <= 2 ? quiet + 1 : 0;
+      longest = std::max(longest, quiet);
+    }
+  }
+  music::free_module(pc, song);
+  levels.rms = std::sqrt(sum / static_cast<double>(total));
+  levels.longest_quiet = static_cast<double>(longest) / 16000;
+  return levels;
+}
+
+TEST(Songs, SoundThroughTheMusicEngineAtHealthyLevels) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const Levels l = render(slot, 40);
+    EXPECT_GE(l.first_sound, 0);
+    EXPECT_LT(l.first_sound, 1.0);
+    EXPECT_GE(l.peak, 64);
+    EXPECT_GE(l.rms, 15);
+    EXPECT_EQ(l.extremes, 0);
+    EXPECT_LT(l.longest_quiet, 1.0);
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace zeb4::content_test

@@ -1,0 +1,76 @@
+// zeb4-tool build: content folders to a container.
+#include <cstdio>
+#include <filesystem>
+
+#include "zeb4-tool/command.h"
+#include "zeb4-tool/command_line.h"
+#include "zeb4-tool/container.h"
+#include "zeb4-tool/file_io.h"
+
+namespace zeb4::tool {
+
+namespace {
+
+constexpr char kSynopsis[] = "build DIR [DIR...] -o FILE";
+constexpr char kHelp[] =
+    "usage: zeb4-tool build DIR [DIR...] -o FILE\n"
+    "\n"
+    "Builds a container from content folders (docs/content.md names the files).\n"
+    "When several folders are given, the first that holds a name wins. Prints\n"
+    "what went into every slot and how much padding it needed. FILE is replaced\n"
+    "only when every item was accepted.\n";
+
+int run_build(const std::vector<std::string>& args) {
+  if (wants_help(args)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  std::vector<std::filesystem::path> folders;
+  std::filesystem::path output;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 == args.size()) return usage_error(kSynopsis, "-o needs a file name");
+      output = args[++i];
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      return usage_error(kSynopsis, "unknown option " + args[i]);
+    } else {
+      folders.emplace_back(args[i]);
+    }
+  }
+  if (folders.empty()) return usage_error(kSynopsis, "no content folder given");
+  if (output.empty()) return usage_error(kSynopsis, "no output file given (-o FILE)");
+  for (const auto& folder : folders) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+      std::fprintf(stderr, "zeb4-tool build: %s: not a folder\n", folder.c_str());
+      return 1;
+    }
+  }
+
+  const BuildResult result = build_container(folders);
+  if (!result.errors.empty()) {
+    for (const auto& error : result.errors)
+      std::fprintf(stderr, "zeb4-tool build: %s\n", error.c_str());
+    std::fprintf(stderr, "zeb4-tool build: %zu item(s) refused, %s not written\n",
+                 result.errors.size(), output.c_str());
+    return 1;
+  }
+  write_file_atomically(output, result.container);
+  size_t padding = 0;
+  for (const auto& slot : result.slots) {
+    std::printf("%-12.*s %9u %7u  %-32s padding %6zu  %s\n",
+                static_cast<int>(slot.row->name.size()), slot.row->name.data(), slot.row->offset,
+                slot.row->length, slot.source.c_str(), slot.padding_bytes, slot.note.c_str());
+    padding += slot.padding_bytes;
+  }
+  std::printf("%s: %zu bytes, %zu items, %zu bytes of padding\n", output.c_str(),
+              result.container.size(), result.slots.size(), padding);
+  return 0;
+}
+
+const bool registered =
+    register_command({"build", kSynopsis, "build a container from content folders", run_build});
+
+}  // namespace
+
+}  // namespace zeb4::tool

@@ -1,0 +1,216 @@
+#include "zeb4-tool/module_import.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zeb4::tool {
+
+namespace {
+
+constexpr size_t kTitleBytes = 20;
+constexpr size_t kSampleRecordBytes = 30;
+constexpr size_t kFirstSampleRecord = 20;
+constexpr size_t kSignatureOffset = 1080;
+constexpr size_t kFifteenSampleHeaderBytes = 600;
+constexpr size_t kFifteenSampleSongLength = 470;
+constexpr size_t kSongLengthOffset = 950;
+constexpr int kSampleCount = 31;
+constexpr int kFifteenSampleCount = 15;
+constexpr uint32_t kUnstoredSampleBytes = 16;  // the loader gives shorter samples no storage
+constexpr char kSignature[4] = {'M', '.', 'K', '.'};
+// Padding raises a sample's length at most this far: the mixer's 16-bit
+// position must not wrap past 65,535 before it reaches the end of a one-shot
+// sample, whatever the pitch (a step is below 256 bytes).
+constexpr uint32_t kMaxPaddedSampleBytes = 0xFF00;
+
+// Four-channel signatures of the 31-sample layout; all become "M.K.".
+constexpr const char* kFourChannelSignatures[] = {"M.K.", "M!K!", "FLT4", "4CHN"};
+
+bool one_shot(const SampleRecord& sample) {
+  return sample.loop_length <= 2;
+}
+
+SampleRecord read_sample(ByteView module, size_t at) {
+  SampleRecord sample;
+  std::copy_n(module.begin() + static_cast<ptrdiff_t>(at), sample.name.size(), sample.name.begin());
+  sample.length = uint32_t{read_be16(module, at + 22)} * 2;
+  sample.finetune = module[at + 24];
+  sample.volume = module[at + 25];
+  sample.loop_start = uint32_t{read_be16(module, at + 26)} * 2;
+  sample.loop_length = uint32_t{read_be16(module, at + 28)} * 2;
+  return sample;
+}
+
+void write_sample(Bytes& out, size_t at, const SampleRecord& sample) {
+  std::copy(sample.name.begin(), sample.name.end(), out.begin() + static_cast<ptrdiff_t>(at));
+  write_be16(out, at + 22, static_cast<uint16_t>(sample.length / 2));
+  out[at + 24] = sample.finetune;
+  out[at + 25] = sample.volume;
+  write_be16(out, at + 26, static_cast<uint16_t>(sample.loop_start / 2));
+  write_be16(out, at + 28, static_cast<uint16_t>(sample.loop_length / 2));
+}
+
+}  // namespace
+
+size_t ModuleHeader::size() const {
+  size_t total = kModuleHeaderBytes + static_cast<size_t>(pattern_count) * kPatternBytes;
+  for (const auto& sample : samples) total += sample.length;
+  return total;
+}
+
+ModuleHeader read_module_header(ByteView module) {
+  ModuleHeader header;
+  bool four_channel = false;
+  if (module.size() >= kModuleHeaderBytes) {
+    for (const char* signature : kFourChannelSignatures) {
+      four_channel |= std::memcmp(module.data() + kSignatureOffset, signature, 4) == 0;
+    }
+  }
+  header.fifteen_samples = !four_channel;
+  const size_t header_bytes = four_channel ? kModuleHeaderBytes : kFifteenSampleHeaderBytes;
+  if (module.size() < header_bytes) {
+    throw ImportError("truncated: a module header is " + std::to_string(header_bytes) +
+                      " bytes, the file has " + std::to_string(module.size()));
+  }
+  std::copy_n(module.begin(), kTitleBytes, header.title.begin());
+  const int records = four_channel ? kSampleCount : kFifteenSampleCount;
+  for (int k = 0; k < records; ++k) {
+    header.samples[static_cast<size_t>(k)] =
+        read_sample(module, kFirstSampleRecord + kSampleRecordBytes * static_cast<size_t>(k));
+  }
+  const size_t song = four_channel ? kSongLengthOffset : kFifteenSampleSongLength;
+  header.song_length = module[song];
+  header.restart = module[song + 1];
+  std::copy_n(module.begin() + static_cast<ptrdiff_t>(song + 2), header.orders.size(),
+              header.orders.begin());
+  if (four_channel) {
+    std::copy_n(module.begin() + kSignatureOffset, 4, header.signature.begin());
+  }
+  header.pattern_count = *std::max_element(header.orders.begin(), header.orders.end()) + 1;
+  header.data_offset = header_bytes;
+  return header;
+}
+
+std::vector<std::string> module_problems(const ModuleHeader& header) {
+  std::vector<std::string> problems;
+  if (header.pattern_count > kMaxPatterns) {
+    problems.push_back("the order table uses " + std::to_string(header.pattern_count) +
+                       " patterns, the reader loads at most " + std::to_string(kMaxPatterns));
+  }
+  if (header.song_length < 1 || header.song_length > kMaxSongLength) {
+    problems.push_back("song length " + std::to_string(header.song_length) + " is outside 1..128");
+  }
+  for (size_t k = 0; k < header.samples.size(); ++k) {
+    const SampleRecord& sample = header.samples[k];
+    const std::string which = "sample " + std::to_string(k + 1);
+    if (sample.length > kMaxSampleBytes) {
+      problems.push_back(which + " is " + std::to_string(sample.length) +
+                         " bytes, the reader takes samples below 65,536 bytes");
+    }
+    if (sample.volume > kMaxVolume) {
+      problems.push_back(which + " has volume " + std::to_string(sample.volume) + ", at most 64");
+    }
+    if (!one_shot(sample) && sample.loop_start + sample.loop_length > sample.length) {
+      problems.push_back(which + "'s loop ends at byte " +
+                         std::to_string(sample.loop_start + sample.loop_length) +
+                         ", behind its end at " + std::to_string(sample.length));
+    }
+  }
+  return problems;
+}
+
+std::string module_title(const ModuleHeader& header) {
+  std::string title;
+  for (const uint8_t c : header.title) {
+    if (c == 0) break;
+    if (c >= 0x20 && c < 0x7F) title += static_cast<char>(c);
+  }
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
+  ModuleHeader header = read_module_header(module);
+  const auto problems = module_problems(header);
+  if (!problems.empty()) throw ImportError(problems.front());
+
+  const size_t pattern_bytes = static_cast<size_t>(header.pattern_count) * kPatternBytes;
+  size_t needed = header.data_offset + pattern_bytes;
+  for (const auto& sample : header.samples) needed += sample.length;
+  if (module.size() < needed) {
+    throw ImportError("truncated: the header gives " + std::to_string(needed) +
+                      " bytes, the file has " + std::to_string(module.size()));
+  }
+  const size_t size = header.size();
+  if (size > slot_bytes) {
+    throw ImportError("the module is " + std::to_string(size) + " bytes, its slot holds " +
+                      std::to_string(slot_bytes));
+  }
+
+  // Where the padding goes: extra bytes per sample, behind what plays.
+  std::array<uint32_t, kSampleCount> extra{};
+  uint32_t remaining = static_cast<uint32_t>(slot_bytes - size);
+  std::string padding;
+  const auto note = [&](const std::string& text) {
+    padding += padding.empty() ? text : "; " + text;
+  };
+  // First the samples that have storage, from the last: their added bytes lie
+  // behind a one-shot end or a loop end and never play.
+  for (int k = kSampleCount - 1; k >= 0 && remaining > 0; --k) {
+    const SampleRecord& sample = header.samples[static_cast<size_t>(k)];
+    if (sample.length < kUnstoredSampleBytes) continue;
+    if (sample.length >= kMaxPaddedSampleBytes) continue;
+    const uint32_t take = std::min(remaining, kMaxPaddedSampleBytes - sample.length);
+    extra[static_cast<size_t>(k)] = take;
+    remaining -= take;
+    note(std::to_string(take) + " zero bytes appended to sample " + std::to_string(k + 1) +
+         (one_shot(sample) ? " (one-shot)" : " (behind its loop end)"));
+  }
+  // Then empty records become silent samples of volume 0.
+  for (int k = kSampleCount - 1; k >= 0 && remaining > 0; --k) {
+    SampleRecord& sample = header.samples[static_cast<size_t>(k)];
+    if (sample.length != 0) continue;
+    const uint32_t take = std::min(remaining, kMaxPaddedSampleBytes);
+    extra[static_cast<size_t>(k)] = take;
+    remaining -= take;
+    sample.volume = 0;
+    sample.loop_start = 0;
+    sample.loop_length = 0;
+    note("silent sample " + std::to_string(k + 1) + " of " + std::to_string(take) +
+         " bytes, volume 0");
+  }
+  if (remaining > 0) {
+    throw ImportError("no sample can take the " + std::to_string(slot_bytes - size) +
+                      " bytes that fill the slot");
+  }
+
+  ModuleImport result;
+  result.converted = header.fifteen_samples;
+  result.padding_bytes = static_cast<uint32_t>(slot_bytes - size);
+  Bytes& out = result.bytes;
+  out.assign(kModuleHeaderBytes, 0);
+  std::copy(header.title.begin(), header.title.end(), out.begin());
+  for (size_t k = 0; k < header.samples.size(); ++k) {
+    SampleRecord sample = header.samples[k];
+    sample.length += extra[k];
+    write_sample(out, kFirstSampleRecord + kSampleRecordBytes * k, sample);
+  }
+  out[kSongLengthOffset] = header.song_length;
+  out[kSongLengthOffset + 1] = header.restart;
+  std::copy(header.orders.begin(), header.orders.end(), out.begin() + kSongLengthOffset + 2);
+  std::copy_n(kSignature, 4, out.begin() + kSignatureOffset);
+  out.reserve(slot_bytes);
+  const auto from = module.begin() + static_cast<ptrdiff_t>(header.data_offset);
+  out.insert(out.end(), from, from + static_cast<ptrdiff_t>(pattern_bytes));
+  size_t at = header.data_offset + pattern_bytes;
+  for (size_t k = 0; k < header.samples.size(); ++k) {
+    const auto start = module.begin() + static_cast<ptrdiff_t>(at);
+    out.insert(out.end(), start, start + static_cast<ptrdiff_t>(header.samples[k].length));
+    out.insert(out.end(), extra[k], 0);
+    at += header.samples[k].length;
+  }
+  result.padding = padding.empty() ? "none" : padding;
+  return result;
+}
+
+}  // namespace zeb4::tool

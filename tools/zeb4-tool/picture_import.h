@@ -1,0 +1,29 @@
+// The picture importer: a 640x480 PNG as 307,200 palette indexes followed by
+// the 768-byte palette of 6-bit DAC values. Pure functions of their input.
+#pragma once
+
+#include "zeb4-tool/bytes.h"
+
+namespace zeb4::tool {
+
+inline constexpr int kPictureWidth = 640;
+inline constexpr int kPictureHeight = 480;
+
+// Indexed images keep their indexes and palette; others are quantised to 256
+// colours with dithering. 8-bit colour becomes 6-bit as round(v * 63 / 255).
+// Throws ImportError for a damaged PNG or one of another size.
+Bytes import_picture(ByteView png);
+
+// The container's picture and palette as an indexed PNG; 6-bit colour becomes
+// 8-bit as v << 2 | v >> 4, which import_picture turns back into v.
+Bytes export_picture(ByteView picture_and_palette);
+
+// 8-bit colour component to the DAC's 6 bits, rounded.
+constexpr uint8_t to_dac(uint8_t v) {
+  return static_cast<uint8_t>((v * 63 + 127) / 255);
+}
+constexpr uint8_t from_dac(uint8_t v) {
+  return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4);
+}
+
+}  // namespace zeb4::tool

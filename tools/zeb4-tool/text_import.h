@@ -1,0 +1,27 @@
+// Text items (text screens and article blocks) from raw cells, ANSI art or
+// markup, fitted to their catalogue slot.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "control/catalogue.h"
+#include "zeb4-tool/bytes.h"
+
+namespace zeb4::tool {
+
+enum class TextFormat { kCells, kAnsi, kMarkup };
+
+inline constexpr uint8_t kPaddingAttribute = 0x07;  // the blank rows that pad an article
+
+// The slot's bytes for one text item: a text screen (exactly 25 rows; shorter
+// ANSI and markup pages are padded) or an article block (padded with blank
+// rows to the slot, refused when longer). padding_rows, if given, receives
+// the number of blank rows added. Throws ImportError.
+Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, uint32_t slot_bytes,
+                  uint32_t* padding_rows = nullptr);
+
+// Rows of blank cells (space, attribute 07h).
+Bytes blank_rows(uint32_t rows, uint8_t attribute = kPaddingAttribute);
+
+}  // namespace zeb4::tool
