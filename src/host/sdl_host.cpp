@@ -1,5 +1,7 @@
 #include "host/sdl_host.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -42,11 +44,12 @@ SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio
 }
 
 Nanos SdlHost::next_service_time() {
-  if (!pending_.empty() && machine_) return machine_->now();
+  if ((input_waiting_ || !pending_.empty()) && machine_) return machine_->now();
   return std::min(next_pump_, holds_.next_release());
 }
 
 void SdlHost::service(platform::Machine& machine) {
+  input_waiting_ = false;
   while (!pending_.empty()) {
     SDL_Event e = pending_.front();
     pending_.pop_front();
@@ -151,7 +154,7 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
 }
 
 void SdlHost::sleep_until(Nanos deadline) {
-  if (!machine_ || !pending_.empty()) return;
+  if (!machine_ || !pending_.empty() || input_waiting_) return;
   Nanos remaining = deadline - machine_->now();
   if (remaining <= 0) return;
   // Asking the window system for events costs a dozen system calls; short
@@ -159,6 +162,20 @@ void SdlHost::sleep_until(Nanos deadline) {
   // or the next service sees the input.
   if (remaining < kShortSleep) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
+    return;
+  }
+  if (video_.input_fd() >= 0) {
+    // Anything already queued wakes at once; otherwise wait on the window
+    // system's connection itself.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+        video_.input_queued()) {
+      input_waiting_ = true;
+      return;
+    }
+    pollfd connection{video_.input_fd(), POLLIN, 0};
+    timespec timeout{static_cast<time_t>(remaining / platform::kNanosPerSecond),
+                     static_cast<long>(remaining % platform::kNanosPerSecond)};
+    if (ppoll(&connection, 1, &timeout, nullptr) > 0) input_waiting_ = true;
     return;
   }
   // Whole milliseconds, rounded up: one wake-up per sleep, at most a

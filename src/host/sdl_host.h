@@ -51,6 +51,7 @@ class SdlHost : public platform::HostLink {
   SdlAudio* audio_ = nullptr;
   platform::Machine* machine_ = nullptr;
   std::deque<SDL_Event> pending_;  // events taken while sleeping
+  bool input_waiting_ = false;     // the connection woke a sleep
   KeyHolds holds_;
   platform::Nanos next_pump_ = 0;
   platform::Nanos frame_interval_ = 0;

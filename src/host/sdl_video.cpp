@@ -1,5 +1,7 @@
 #include "host/sdl_video.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -84,6 +86,21 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(ZEB4_HAVE_X11)
+  SDL_SysWMinfo wm{};
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
+    x11_display_ = wm.info.x11.display;
+    input_fd_ = ConnectionNumber(wm.info.x11.display);
+  }
+#endif
+}
+
+bool SdlVideo::input_queued() const {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(ZEB4_HAVE_X11)
+  if (x11_display_) return XEventsQueued(static_cast<Display*>(x11_display_), QueuedAlready) > 0;
+#endif
+  return false;
 }
 
 SdlVideo::~SdlVideo() {

@@ -41,6 +41,12 @@ class SdlVideo {
   // Milliseconds between two refreshes of the display the window is on.
   double refresh_interval_ms() const;
   std::string renderer_name() const;
+  // The window system's connection (X11), so that a sleep can wait on it
+  // without SDL pumping events, which costs a dozen system calls: the file
+  // descriptor, or -1 where there is none to wait on.
+  int input_fd() const { return input_fd_; }
+  // Events already read from the connection that SDL has not yet taken.
+  bool input_queued() const;
 
  private:
   void draw();
@@ -56,6 +62,8 @@ class SdlVideo {
   bool integer_scale_ = false;
   bool fullscreen_ = false;
   bool two_pass_ = false;
+  int input_fd_ = -1;
+  void* x11_display_ = nullptr;
 };
 
 }  // namespace zeb4::host
