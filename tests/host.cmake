@@ -52,4 +52,9 @@ if(TARGET zeb4)
                 ARGS --headless --max-time 5 --script script.txt --wav out.wav
                 SCRIPT "wait 4000|shot a.png|state a.json|tap Enter|wait 100|shot b.png"
                 COPY ${zeb4_container} FILES a.png a.json b.png out.wav)
+  # Through the intro, out of the main menu, past the closing picture: the
+  # closing text runs through and the magazine ends normally.
+  zeb4_run_test(whole_run 0 ARGS --headless --max-time 900 --script script.txt --wav out.wav
+                SCRIPT "wait 4000|tap Space|wait 4000|tap Space|wait 4000|tap Esc|wait 4000|tap Esc|wait 4000|tap Space"
+                COPY ${zeb4_container} FILES out.wav)
 endif()
