@@ -98,6 +98,8 @@ void StreamResampler::steer() {
   correction_ = 1.0 + std::clamp(kProportionalGain * smoothed_error_ + drift_, -kLargestCorrection,
                                  kLargestCorrection);
   reported_correction_.store(correction_, std::memory_order_relaxed);
+  reported_mean_fill_.store(double(target_fill_) * (1.0 + smoothed_error_),
+                            std::memory_order_relaxed);
 }
 
 void StreamResampler::fill_output(int16_t* out, size_t frames) {
@@ -137,6 +139,7 @@ ResamplerStats StreamResampler::stats() const {
   s.dropped = dropped_.load(std::memory_order_relaxed);
   s.ratio_correction = reported_correction_.load(std::memory_order_relaxed);
   s.fill = fifo_.size();
+  s.mean_fill = reported_mean_fill_.load(std::memory_order_relaxed);
   return s;
 }
 

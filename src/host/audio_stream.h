@@ -37,6 +37,7 @@ struct ResamplerStats {
   uint64_t dropped = 0;    // samples dropped to bring a long FIFO back
   double ratio_correction = 1.0;
   size_t fill = 0;
+  double mean_fill = 0;  // smoothed FIFO level (input samples) before each callback
 };
 
 class StreamResampler {
@@ -77,6 +78,7 @@ class StreamResampler {
   std::atomic<uint64_t> underruns_{0};
   std::atomic<uint64_t> dropped_{0};
   std::atomic<double> reported_correction_{1.0};
+  std::atomic<double> reported_mean_fill_{0.0};
 };
 
 }  // namespace zeb4::host

@@ -12,6 +12,7 @@
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
+#include "host/wav_writer.h"
 
 namespace zeb4::host {
 namespace {
@@ -233,11 +234,15 @@ int run_window(const HostOptions& options) {
     }
     if (options.report && audio) {
       ResamplerStats s = audio->stats();
+      double device_ms = 1000.0 * audio->spec().samples / audio->spec().freq;
+      double fifo_ms = 1000.0 * s.mean_fill / WavWriter::kDefaultRateHz;
       std::fprintf(stderr,
-                   "zeb4: audio %d Hz, device buffer %u frames, latency %.0f ms "
-                   "(FIFO target %d ms), underruns %llu, dropped %llu, ratio %.5f\n",
-                   audio->spec().freq, unsigned{audio->spec().samples}, audio->latency_ms(),
-                   SdlAudio::kTargetFillMs, static_cast<unsigned long long>(s.underruns),
+                   "zeb4: audio %d Hz, device buffer %u frames (%.1f ms), FIFO %.1f ms "
+                   "(target %d ms): latency about %.0f ms; underruns %llu, dropped %llu, "
+                   "ratio %.5f\n",
+                   audio->spec().freq, unsigned{audio->spec().samples}, device_ms, fifo_ms,
+                   SdlAudio::kTargetFillMs, fifo_ms + device_ms,
+                   static_cast<unsigned long long>(s.underruns),
                    static_cast<unsigned long long>(s.dropped), s.ratio_correction);
     }
   }
