@@ -37,10 +37,6 @@ class SdlHost : public platform::HostLink {
   uint64_t frames_presented() const { return frames_presented_; }
   Console& console() { return console_; }
 
-  // Service comes once per refresh of the host's display: input is pumped
-  // and a changed frame presented. A sleeping machine is woken by input at
-  // once; this cadence only matters while it is busy.
-  platform::Nanos service_period() const { return frame_interval_; }
 
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);
@@ -54,6 +50,9 @@ class SdlHost : public platform::HostLink {
   bool input_waiting_ = false;     // the connection woke a sleep
   KeyHolds holds_;
   platform::Nanos next_pump_ = 0;
+  // Service comes once per refresh of the host's display: input is pumped
+  // and a changed frame presented. A sleeping machine is woken by input at
+  // once; this cadence only matters while it is busy.
   platform::Nanos frame_interval_ = 0;
   uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
