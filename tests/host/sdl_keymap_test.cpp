@@ -1,3 +1,5 @@
+// Built only with the window host.
+#ifdef ZEB4_HAVE_SDL
 #include "host/sdl_keymap.h"
 
 #include <gtest/gtest.h>
@@ -50,3 +52,4 @@ TEST(SdlKeymap, NamesOfTheScriptAgreeWithTheWindow) {
 
 }  // namespace
 }  // namespace zeb4::host
+#endif  // ZEB4_HAVE_SDL
