@@ -109,6 +109,19 @@ TEST(ModuleImport, ConvertsFifteenSamplesToTheMkLayout) {
   EXPECT_TRUE(all(sample_data(module.bytes, 0), 0, 0x21));
 }
 
+TEST(ModuleImport, LoopsPastTheSampleAreCutToItsEnd) {
+  // The reader plays such a loop up to the sample's end; padding appended
+  // behind the sample must not join the loop.
+  const ModuleImport module = import_module(make_module({{1000, 64, 800, 400}}, 1), kSlot);
+  const ModuleHeader header = read_module_header(module.bytes);
+  EXPECT_EQ(header.samples[0].loop_start, 800u);
+  EXPECT_EQ(header.samples[0].loop_length, 200u);
+  EXPECT_NE(module.padding.find("loop cut to the end of sample 1"), std::string::npos)
+      << module.padding;
+  const ModuleImport outside = import_module(make_module({{1000, 64, 1200, 400}}, 1), kSlot);
+  EXPECT_EQ(read_module_header(outside.bytes).samples[0].loop_length, 0u);
+}
+
 TEST(ModuleImport, RefusesWhatTheLoaderCannotTake) {
   const auto with = [](size_t at, uint8_t value) {
     Bytes module = make_module({{1000, 64, 0, 0}}, 1);
@@ -117,7 +130,6 @@ TEST(ModuleImport, RefusesWhatTheLoaderCannotTake) {
   };
   Bytes truncated = make_module({{1000}}, 1);
   truncated.resize(truncated.size() - 1);
-  const Bytes loop_past_end = make_module({{1000, 64, 800, 400}}, 1);
   const struct {
     Bytes module;
     const char* message;
@@ -130,7 +142,6 @@ TEST(ModuleImport, RefusesWhatTheLoaderCannotTake) {
       {with(950, 129), "song length 129 is outside 1..128"},
       {with(20 + 25, 65), "sample 1 has volume 65, at most 64"},
       {with(20 + 22, 0x80), "sample 1 is 66024 bytes, the reader takes samples below 65,536 bytes"},
-      {loop_past_end, "sample 1's loop ends at byte 1200, behind its end at 1000"},
   };
   for (const auto& c : kCases) {
     try {

@@ -131,6 +131,19 @@ std::string module_title(const ModuleHeader& header) {
 
 ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   ModuleHeader header = read_module_header(module);
+  // Many trackers wrote loops that run past the sample. The reader plays
+  // such a loop only up to the sample's end, so cut it there: that keeps the
+  // sound, and the padding behind the sample stays silent.
+  std::string cut_loops;
+  for (size_t k = 0; k < header.samples.size(); ++k) {
+    SampleRecord& sample = header.samples[k];
+    if (one_shot(sample) || sample.loop_start + sample.loop_length <= sample.length) continue;
+    const uint32_t kept = sample.loop_start < sample.length ? sample.length - sample.loop_start : 0;
+    sample.loop_length = kept > 2 ? kept : 0;
+    if (sample.loop_length == 0) sample.loop_start = 0;
+    cut_loops += (cut_loops.empty() ? "loop cut to the end of sample " : ", ") +
+                 std::to_string(k + 1);
+  }
   const auto problems = module_problems(header);
   if (!problems.empty()) throw ImportError(problems.front());
 
@@ -179,6 +192,7 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
     note("silent sample " + std::to_string(k + 1) + " of " + std::to_string(take) +
          " bytes, volume 0");
   }
+  if (!cut_loops.empty()) note(cut_loops);
   if (remaining > 0) {
     throw ImportError("no sample can take the " + std::to_string(slot_bytes - size) +
                       " bytes that fill the slot");
