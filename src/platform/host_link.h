@@ -34,8 +34,8 @@ class HostLink {
   virtual void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
                          Nanos first_sample_time) = 0;
 
-  // Text written through DOS (INT 21h 09h) also goes to the terminal, since
-  // the window is gone when the failure messages matter.
+  // The DOS text a failure exit leaves on the screen (its message) also goes
+  // to the terminal, since the window is gone when it matters.
   virtual void console_out(char c) = 0;
 };
 

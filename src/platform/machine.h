@@ -298,6 +298,10 @@ class Machine {
   std::unique_ptr<Mouse> mouse_;
   std::unique_ptr<Vga> vga_;
   std::unique_ptr<DosServices> dos_;
+  // DOS output since the last mode set, cursor placement or key read: what a
+  // failure exit leaves on the screen, handed to the host's terminal at a
+  // failure exit (a normal run's prints stay on the emulated screen).
+  std::string console_pending_;
 };
 
 }  // namespace zeb4::platform

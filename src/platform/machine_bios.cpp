@@ -124,6 +124,7 @@ void Machine::wait_for_key() {
 
 uint16_t Machine::bios_key_read() {
   operation(kServiceCost);
+  console_pending_.clear();
   wait_for_key();
   return *keyboard_->take();
 }

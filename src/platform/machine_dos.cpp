@@ -19,7 +19,7 @@ void Machine::dos_print(FarPtr dollar_terminated) {
                                        uint16_t(dollar_terminated.off + i)));
     if (c == kStringEnd) return;
     video_write_teletype(uint8_t(c));
-    if (host_) host_->console_out(c);
+    console_pending_ += c;
   }
 }
 
@@ -28,7 +28,7 @@ void Machine::dos_print(std::string_view dollar_terminated) {
   for (char c : dollar_terminated) {
     if (c == kStringEnd) return;
     video_write_teletype(uint8_t(c));
-    if (host_) host_->console_out(c);
+    console_pending_ += c;
   }
 }
 
@@ -81,6 +81,10 @@ bool Machine::dos_resize(uint16_t segment, uint16_t paragraphs) {
 }
 
 void Machine::dos_exit(uint8_t status) {
+  if (status != 0 && host_) {
+    for (const char c : console_pending_) host_->console_out(c);
+  }
+  console_pending_.clear();
   throw ProgramExit{status};
 }
 

@@ -8,6 +8,7 @@ namespace zeb4::platform {
 
 void Machine::video_set_mode(uint8_t mode) {
   operation(kServiceCost);
+  console_pending_.clear();
   vga().set_mode(mode);
 }
 void Machine::video_set_cursor_shape(uint8_t start, uint8_t end) {
@@ -16,6 +17,7 @@ void Machine::video_set_cursor_shape(uint8_t start, uint8_t end) {
 }
 void Machine::video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
   operation(kServiceCost);
+  console_pending_.clear();
   vga().set_cursor_position(page, row, column);
 }
 void Machine::video_write_teletype(uint8_t character) {

@@ -92,6 +92,7 @@ TEST(HeadlessHost, UnwritableShotIsAHostError) {
 TEST(HeadlessHost, DosOutputGoesToTheConsoleAsUtf8) {
   HeadlessMachine m("");
   m.pc.dos_print(std::string_view("ERROR \xc4\xc4 x\r\n$"));
+  EXPECT_THROW(m.pc.dos_exit(1), platform::ProgramExit);
   EXPECT_EQ(m.console.str(), "ERROR \u2500\u2500 x\r\n");
 }
 

@@ -120,7 +120,7 @@ TEST(DosMemory, ResizeGrowsIntoAFreeNeighbourOnly) {
   EXPECT_FALSE(arena.resize(0x1234, 1));
 }
 
-TEST(DosMisc, PrintStopsAtTheDollarAndAlsoGoesToTheConsole) {
+TEST(DosMisc, PrintStopsAtTheDollarAndWritesAtTheCursor) {
   testing::FakeHost host;
   Machine machine({}, &host);
   machine.video_set_mode(3);
@@ -128,12 +128,26 @@ TEST(DosMisc, PrintStopsAtTheDollarAndAlsoGoesToTheConsole) {
   std::copy(std::begin(text), std::end(text), machine.linear(0x6000));
   machine.dos_print(FarPtr{0x0000, 0x0600});
   machine.dos_print(std::string_view("ok$no"));
-  EXPECT_EQ(host.console, "Hi\r\nok");
   const uint8_t* screen = machine.linear(0xb8000);
   EXPECT_EQ(screen[0], 'H');
   EXPECT_EQ(screen[2], 'i');
   EXPECT_EQ(screen[160], 'o');  // the next row, after CR LF
   EXPECT_EQ(screen[162], 'k');
+  EXPECT_EQ(host.console, "");  // a running program's prints stay on its screen
+}
+
+TEST(DosMisc, AFailureExitHandsItsMessageToTheTerminal) {
+  // What DOS printed since the last cursor placement, mode set or key read
+  // is the message a failure exit leaves; a normal end hands over nothing.
+  for (const uint8_t status : {uint8_t{0}, uint8_t{1}}) {
+    testing::FakeHost host;
+    Machine machine({}, &host);
+    machine.dos_print(std::string_view("Title$"));
+    machine.video_set_cursor_position(0, 5, 0);
+    machine.dos_print(std::string_view("Error loading Module file.\n\r$"));
+    EXPECT_THROW(machine.dos_exit(status), ProgramExit);
+    EXPECT_EQ(host.console, status ? "Error loading Module file.\n\r" : "") << int{status};
+  }
 }
 
 TEST(DosMisc, CommandTailAndExit) {
