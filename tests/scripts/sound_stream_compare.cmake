@@ -1,0 +1,56 @@
+# Runs the magazine headless for 20 s of machine time (it waits at the first
+# picture, song slot 2 playing) and renders slot 2 offline; compares the
+# WAV data bytes after the ring's first 2048 silent ones.
+set(ring_bytes 2048)
+set(seconds 20)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${CONTAINER} DESTINATION ${WORK})
+
+execute_process(COMMAND ${ZEB4} --headless --wav ${WORK}/run.wav --max-time ${seconds}
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
+if(NOT status EQUAL 124)
+  message(FATAL_ERROR "zeb4 ended with status ${status}, expected the time limit (124)")
+endif()
+execute_process(COMMAND ${TOOL} render ${WORK}/ZEB-4.EXE --song 2 --seconds ${seconds}
+                        -o ${WORK}/render.wav RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "zeb4-tool render ended with status ${status}")
+endif()
+
+# The offset of a WAV file's sample bytes, behind its "data" chunk header.
+function(wav_data_offset file out)
+  file(READ ${file} head LIMIT 128 HEX)
+  string(FIND "${head}" "64617461" at)  # "data"
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${file} has no data chunk")
+  endif()
+  math(EXPR offset "${at} / 2 + 8")
+  set(${out} ${offset} PARENT_SCOPE)
+endfunction()
+
+wav_data_offset(${WORK}/run.wav run_data)
+wav_data_offset(${WORK}/render.wav render_data)
+file(SIZE ${WORK}/run.wav run_size)
+file(SIZE ${WORK}/render.wav render_size)
+math(EXPR played "${run_size} - ${run_data}")
+math(EXPR rendered "${render_size} - ${render_data}")
+math(EXPR compared "${played} - ${ring_bytes}")
+if(rendered LESS compared)
+  set(compared ${rendered})
+endif()
+if(compared LESS 200000)
+  message(FATAL_ERROR "the run played only ${played} bytes")
+endif()
+math(EXPR run_from "${run_data} + ${ring_bytes}")
+file(READ ${WORK}/run.wav silence OFFSET ${run_data} LIMIT ${ring_bytes} HEX)
+string(REGEX REPLACE "80" "" rest "${silence}")
+if(NOT rest STREQUAL "")
+  message(FATAL_ERROR "the ring's first pass is not silence")
+endif()
+file(READ ${WORK}/run.wav played_bytes OFFSET ${run_from} LIMIT ${compared} HEX)
+file(READ ${WORK}/render.wav rendered_bytes OFFSET ${render_data} LIMIT ${compared} HEX)
+if(NOT played_bytes STREQUAL rendered_bytes)
+  message(FATAL_ERROR "the run's sound stream differs from zeb4-tool render's bytes")
+endif()
+message(STATUS "${compared} bytes after the ring's first pass match zeb4-tool render")
