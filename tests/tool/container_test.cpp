@@ -222,3 +222,50 @@ TEST_F(ContainerTest, CommandsRefuseBadUsageAndBadFiles) {
 
 }  // namespace
 }  // namespace zeb4::tool
+
+namespace zeb4::tool {
+namespace {
+
+TEST_F(ContainerTest, RenderPlaysAModuleFileOrASongSlotAlike) {
+  const Bytes& container = fixture_container();
+  write_file(root_ / "ZEB-4.EXE", container);
+  const auto song = control::kCatalogue[0];
+  write_file(root_ / "song.mod",
+             Bytes(container.begin() + song.offset, container.begin() + song.offset + song.length));
+  ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "2", "-o",
+                           (root_ / "a.wav").string()}),
+            0);
+  ASSERT_EQ(run("render", {(root_ / "ZEB-4.EXE").string(), "--song", "1", "--seconds", "2",
+                           "-o", (root_ / "b.wav").string()}),
+            0);
+  ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "1", "--rate", "8000",
+                           "-o", (root_ / "c.wav").string()}),
+            0);
+  const Bytes a = read_file(root_ / "a.wav"), b = read_file(root_ / "b.wav");
+  const Bytes c = read_file(root_ / "c.wav");
+  constexpr size_t kHeader = 44;
+  ASSERT_EQ(a.size(), kHeader + 2 * 16000);
+  EXPECT_EQ(a, b);  // the song slot of the container is that module
+  ASSERT_EQ(c.size(), kHeader + 8000);
+  EXPECT_EQ(a[24] | a[25] << 8, 16000);  // sample rate
+  EXPECT_EQ(c[24] | c[25] << 8, 8000);
+  EXPECT_EQ(a[34], 8);  // bits per sample
+}
+
+TEST_F(ContainerTest, RenderRefusesFilesThatAreNoModule) {
+  write_file(root_ / "notes.txt", Bytes(2000, 'x'));
+  Bytes cut = test::make_module({{4000}}, 2);
+  cut.resize(cut.size() - 100);
+  write_file(root_ / "cut.mod", cut);
+  for (const char* name : {"notes.txt", "cut.mod", "missing.mod"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("render", {(root_ / name).string(), "-o", (root_ / "x.wav").string()}), 1)
+        << name;
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(name), std::string::npos) << message;
+  }
+  EXPECT_FALSE(fs::exists(root_ / "x.wav"));
+}
+
+}  // namespace
+}  // namespace zeb4::tool
