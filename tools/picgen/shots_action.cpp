@@ -341,7 +341,7 @@ void draw_shot_3(Canvas& c) {
   c.text(12, 30, "004200", hex(0xFFFFFF), 2);
   c.fill_circle(220, 26, 8, hex(0xFFD030));
   c.text(236, 20, "x17", hex(0xFFFFFF), 2);
-  c.text(340, 10, "WORLD", hex(0xFFFFFF), 2);
+  c.text(340, 10, "STAGE", hex(0xFFFFFF), 2);
   c.text(340, 30, " 2-1", hex(0xFFFFFF), 2);
   c.text(520, 10, "TIME", hex(0xFFFFFF), 2);
   c.text(520, 30, " 312", hex(0xFFFFFF), 2);

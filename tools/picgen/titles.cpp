@@ -129,9 +129,14 @@ void draw_intro_2(Canvas& c) {
       const float band = 0.5f + 0.5f * std::sin(r * 90.0f);
       const bool on_planet =
           (fl(x) - kPx) * (fl(x) - kPx) + (fl(y) - kPy) * (fl(y) - kPy) < kPr * kPr;
-      const bool shadowed = !on_planet && fl(y) > kPy && fl(x) > kPx && fl(x) < kPx + kPr * 1.1f;
+      // The planet's shadow falls on the ring away from the light (lower
+      // right): the disk moved along the light, with a soft edge.
+      const float sx = fl(x) - kPx - kPr * 0.22f, sy = fl(y) - kPy - kPr * 0.12f;
+      const float shadow_edge = std::sqrt(sx * sx + sy * sy) - kPr;
+      const float shadow =
+          on_planet ? 0.0f : std::clamp(0.5f - shadow_edge / 12.0f, 0.0f, 1.0f);
       Rgb col = mix(hex(0xC8B090), hex(0xFFF0D0), band);
-      if (shadowed) col = col * 0.35f;
+      col = col * (1.0f - 0.65f * shadow);
       c.plot(x, y, col, 0.75f * std::min(1.0f, std::min(r - 0.62f, 1.0f - r) * 40));
     }
   }
