@@ -1,0 +1,20 @@
+# The default magazine as the program runs it.
+
+# The sound card's stream of a whole headless run against zeb4-tool render:
+# after the DMA ring's first pass of silence they are the same bytes.
+if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+  add_test(NAME program.sound_stream_matches_render
+    COMMAND ${CMAKE_COMMAND} -DZEB4=$<TARGET_FILE:zeb4> -DTOOL=$<TARGET_FILE:zeb4-tool>
+            -DCONTAINER=${CMAKE_BINARY_DIR}/ZEB-4.EXE -DWORK=${CMAKE_CURRENT_BINARY_DIR}/sound_stream
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/sound_stream_compare.cmake)
+endif()
+
+# A walk through every screen of the default magazine ends normally and
+# leaves a shot of each.
+if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+  add_test(NAME program.default_magazine_walk
+    COMMAND ${CMAKE_COMMAND} -DZEB4=$<TARGET_FILE:zeb4> -DCONTAINER=${CMAKE_BINARY_DIR}/ZEB-4.EXE
+            -DSCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/scripts/walk.script
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/walk
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/walk.cmake)
+endif()
