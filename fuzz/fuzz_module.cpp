@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.sound_card_present = false;
   platform::Machine pc(config);
   const platform::FarPtr top = pc.stack_top();
-  pc.dos_resize(pc.psp_segment(), static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  pc.dos_resize(pc.psp_segment(),
+                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
 
   music::Music song;
   // Some inputs are read from behind a prefix, as the container holds modules.

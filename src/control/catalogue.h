@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace zeb4::control {
@@ -21,14 +22,15 @@ inline constexpr uint32_t kFontBytes = 4'096;
 enum class ItemKind { kModule, kArticle, kBlankRow, kTextScreen, kPicture, kFont };
 
 struct CatalogueRow {
-  uint32_t offset;     // absolute offset in the container
-  uint32_t length;     // bytes; a picture's length includes its palette
+  uint32_t offset;  // absolute offset in the container
+  uint32_t length;  // bytes; a picture's length includes its palette
   ItemKind kind;
   std::string_view name;  // the content folder's file name for the item
   std::string_view use;
 };
 
 // In container order; the rows tile 45,428 .. 4,790,728 without a gap.
+// clang-format off
 inline constexpr std::array<CatalogueRow, 76> kCatalogue = {{
     {    45428,  25064, ItemKind::kModule,     "song-1", "Song slot 1"},
     {    70492,  50000, ItemKind::kModule,     "song-2", "Song slot 2"},
@@ -107,6 +109,7 @@ inline constexpr std::array<CatalogueRow, 76> kCatalogue = {{
     {  4782536,   4096, ItemKind::kFont,       "normal", "Font choice 1 (Normal)"},
     {  4786632,   4096, ItemKind::kFont,       "small", "Font choice 3 (Small)"},
 }};
+// clang-format on
 
 constexpr std::optional<CatalogueRow> find_item(std::string_view name) {
   for (const auto& row : kCatalogue) {
@@ -115,15 +118,18 @@ constexpr std::optional<CatalogueRow> find_item(std::string_view name) {
   return std::nullopt;
 }
 
+// The row of a name that is known to exist; a wrong name does not compile
+// where it is used in a constant expression.
 constexpr const CatalogueRow& item(std::string_view name) {
   for (const auto& row : kCatalogue) {
     if (row.name == name) return row;
   }
-  throw "no such catalogue item";  // only reachable in constant evaluation misuse
+  throw std::invalid_argument("no catalogue item of that name");
 }
 
 // Offsets the magazine's operations use by name.
-inline constexpr uint32_t kSongOffsets[7] = {45'428, 70'492, 120'492, 195'604, 294'908, 413'780, 554'028};
+inline constexpr uint32_t kSongOffsets[7] = {45'428,  70'492,  120'492, 195'604,
+                                             294'908, 413'780, 554'028};
 inline constexpr uint32_t kIntroArticleOffset = 738'248, kIntroArticleLength = 11'680;
 inline constexpr uint32_t kClosingTextOffset = 1'334'728, kClosingTextLength = 20'000;
 inline constexpr uint32_t kBlankRowOffset = 1'354'728;

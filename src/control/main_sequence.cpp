@@ -156,7 +156,7 @@ int run(Magazine& m) {
       sound_start_up(m);
       switch (dispatch(m)) {
         case Resume::kClosingRun:
-          closing_run(m);  // ends the program
+          closing_run(m);       // ends the program
         case Resume::kOptions:  // only song changes set state 3, and they resume in place
         case Resume::kFirstRun:
           first_run(m);

@@ -37,7 +37,6 @@ class SdlHost : public platform::HostLink {
   uint64_t frames_presented() const { return frames_presented_; }
   Console& console() { return console_; }
 
-
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);
   void present_if_changed(platform::Machine& machine, bool force);

@@ -1,5 +1,6 @@
 // The machine's INT 10h services and its picture, forwarded to the VGA. Each
-// service costs machine time like every other BIOS call; the picture carries the mouse driver's text pointer while it is shown.
+// service costs machine time like every other BIOS call; the picture carries the mouse driver's
+// text pointer while it is shown.
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/vga.h"

@@ -55,7 +55,8 @@ TEST_F(Layout, MenuLabelsLieUnderTheBarOnBlack) {
   for (const auto& menu : browser::kMenus) {
     for (int item = 0; item < menu.item_count; ++item) {
       const int row = menu.top_row - 1 + item % menu.items_per_column;
-      const int first = browser::kMenuColumn - 1 + kSecondColumnShift * (item / menu.items_per_column);
+      const int first =
+          browser::kMenuColumn - 1 + kSecondColumnShift * (item / menu.items_per_column);
       std::string label;
       for (int c = first; c < first + browser::kMenuBarWidth; ++c) {
         EXPECT_EQ(attribute(menu.screen, row, c) & 0xF0, 0)

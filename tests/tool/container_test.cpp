@@ -235,11 +235,11 @@ TEST_F(ContainerTest, RenderPlaysAModuleFileOrASongSlotAlike) {
   ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "2", "-o",
                            (root_ / "a.wav").string()}),
             0);
-  ASSERT_EQ(run("render", {(root_ / "ZEB-4.EXE").string(), "--song", "1", "--seconds", "2",
-                           "-o", (root_ / "b.wav").string()}),
+  ASSERT_EQ(run("render", {(root_ / "ZEB-4.EXE").string(), "--song", "1", "--seconds", "2", "-o",
+                           (root_ / "b.wav").string()}),
             0);
-  ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "1", "--rate", "8000",
-                           "-o", (root_ / "c.wav").string()}),
+  ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "1", "--rate", "8000", "-o",
+                           (root_ / "c.wav").string()}),
             0);
   const Bytes a = read_file(root_ / "a.wav"), b = read_file(root_ / "b.wav");
   const Bytes c = read_file(root_ / "c.wav");

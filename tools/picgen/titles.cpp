@@ -133,8 +133,7 @@ void draw_intro_2(Canvas& c) {
       // right): the disk moved along the light, with a soft edge.
       const float sx = fl(x) - kPx - kPr * 0.22f, sy = fl(y) - kPy - kPr * 0.12f;
       const float shadow_edge = std::sqrt(sx * sx + sy * sy) - kPr;
-      const float shadow =
-          on_planet ? 0.0f : std::clamp(0.5f - shadow_edge / 12.0f, 0.0f, 1.0f);
+      const float shadow = on_planet ? 0.0f : std::clamp(0.5f - shadow_edge / 12.0f, 0.0f, 1.0f);
       Rgb col = mix(hex(0xC8B090), hex(0xFFF0D0), band);
       col = col * (1.0f - 0.65f * shadow);
       c.plot(x, y, col, 0.75f * std::min(1.0f, std::min(r - 0.62f, 1.0f - r) * 40));

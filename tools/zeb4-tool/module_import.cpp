@@ -141,8 +141,8 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
     const uint32_t kept = sample.loop_start < sample.length ? sample.length - sample.loop_start : 0;
     sample.loop_length = kept > 2 ? kept : 0;
     if (sample.loop_length == 0) sample.loop_start = 0;
-    cut_loops += (cut_loops.empty() ? "loop cut to the end of sample " : ", ") +
-                 std::to_string(k + 1);
+    cut_loops +=
+        (cut_loops.empty() ? "loop cut to the end of sample " : ", ") + std::to_string(k + 1);
   }
   const auto problems = module_problems(header);
   if (!problems.empty()) throw ImportError(problems.front());
