@@ -104,8 +104,10 @@ TEST(Machine, RealTimeFollowsTheHostClock) {
   machine.bios_wait_us(30'000);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(29));
-  // Machine time and the host clock agree through real_time_point.
-  EXPECT_LE(machine.real_time_point(machine.now()), std::chrono::steady_clock::now());
+  // Machine time and the host clock agree through real_time_point; the
+  // costs of operations may carry machine time ahead by at most kMaxLead.
+  EXPECT_LE(machine.real_time_point(machine.now()),
+            std::chrono::steady_clock::now() + std::chrono::nanoseconds(Scheduler::kMaxLead));
   EXPECT_GE(machine.now(), 30 * kNanosPerMilli);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fixtures.h"
+#include "platform/vga_render.h"
 #include "zeb4-tool/cp437.h"
 
 namespace zeb4::tool {
@@ -21,7 +22,7 @@ uint8_t font_row(const FontImport& font, size_t code, int row) {
 TEST(FontImport, Psf1WithoutTableIsTakenGlyphForCode) {
   const FontImport font = import_font(make_psf1(16, false), 0);
   ASSERT_EQ(font.bytes.size(), 4096u);
-  EXPECT_EQ(font.missing, 0);
+  EXPECT_EQ(font.from_adapter, 0);
   for (size_t code : {0u, 65u, 255u}) {
     for (int row = 0; row < 16; ++row)
       EXPECT_EQ(font_row(font, code, row), glyph_row(code, row, 16));
@@ -49,10 +50,12 @@ TEST(FontImport, UnicodeTableMapsGlyphsToCodePage437) {
   const FontImport small = import_font(psf2, 0);
   EXPECT_EQ(font_row(small, 0xB0, 5), glyph_row(0, 5, 16));
   EXPECT_EQ(font_row(small, 'B', 5), glyph_row(1, 5, 16));
-  EXPECT_EQ(font_row(small, 'A', 5), 0);  // only part of a sequence: no glyph
+  // Only part of a sequence: the font has no glyph, the adapter's own shows.
+  EXPECT_EQ(font_row(small, 'A', 5), platform::rom_font_8x16()['A' * 16 + 5]);
+  EXPECT_NE(font_row(small, 'A', 5), 0);
   // Block elements and shades the font lacks are drawn over the whole cell.
   EXPECT_EQ(small.drawn, 7);
-  EXPECT_EQ(small.missing, 247);
+  EXPECT_EQ(small.from_adapter, 245);  // all but the two found, the seven drawn and the spaces
   EXPECT_EQ(font_row(small, 0xDC, 7), 0x00);
   EXPECT_EQ(font_row(small, 0xDC, 8), 0xFF);
   EXPECT_EQ(font_row(small, 0xDD, 15), 0xF0);

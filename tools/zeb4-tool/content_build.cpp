@@ -116,8 +116,9 @@ Bytes import_item(const CatalogueRow& row, const std::vector<fs::path>& folders,
             "8x" + std::to_string(font.glyph_rows) + " glyphs from row " + std::to_string(top_row);
         if (font.drawn > 0)
           report.note += ", " + std::to_string(font.drawn) + " block glyphs drawn";
-        if (font.missing > 0)
-          report.note += ", " + std::to_string(font.missing) + " codes without a glyph (blank)";
+        if (font.from_adapter > 0)
+          report.note +=
+              ", " + std::to_string(font.from_adapter) + " glyphs from the adapter's font";
         return std::move(font.bytes);
       }
       case ItemKind::kBlankRow:

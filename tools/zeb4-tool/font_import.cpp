@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "control/catalogue.h"
+#include "platform/vga_render.h"
 #include "zeb4-tool/cp437.h"
 
 namespace zeb4::tool {
@@ -185,6 +186,7 @@ Psf read_psf(ByteView bytes) {
 
 }  // namespace
 
+constexpr size_t kSpace = 0x20, kNoBreakSpace = 0xFF;
 // Code page 437's single and double box-drawing characters.
 constexpr size_t kFirstBoxDrawing = 0xB3;
 constexpr size_t kLastBoxDrawing = 0xDA;
@@ -217,7 +219,12 @@ FontImport import_font(ByteView source, int top_row) {
     if (!psf.glyph_of[code]) {
       const bool drawn = std::any_of(std::begin(kGeometricGlyphs), std::end(kGeometricGlyphs),
                                      [&](const GeometricGlyph& g) { return g.code == code; });
-      font.missing += drawn ? 0 : 1;
+      if (!drawn && code != kSpace && code != kNoBreakSpace) {
+        // The adapter's own glyph, so that no code shows blank.
+        std::copy_n(platform::rom_font_8x16().begin() + static_cast<ptrdiff_t>(code * kCellRows),
+                    kCellRows, font.bytes.begin() + static_cast<ptrdiff_t>(code * kCellRows));
+        ++font.from_adapter;
+      }
       continue;
     }
     const size_t from = psf.glyph_offset + *psf.glyph_of[code] * psf.glyph_bytes;

@@ -12,10 +12,10 @@ namespace zeb4::tool {
 inline constexpr int kCellRows = 16;
 
 struct FontImport {
-  Bytes bytes;         // 4096: glyph n at 16 * n, top row first, bit 7 leftmost
-  int glyph_rows = 0;  // the source's glyph height
-  int drawn = 0;       // block elements and shades the font lacked, drawn over the cell
-  int missing = 0;     // other codes the Unicode table had no glyph for (left blank)
+  Bytes bytes;           // 4096: glyph n at 16 * n, top row first, bit 7 leftmost
+  int glyph_rows = 0;    // the source's glyph height
+  int drawn = 0;         // block elements and shades the font lacked, drawn over the cell
+  int from_adapter = 0;  // other codes the font lacked, taken from the adapter's 8x16 font
 };
 
 // Glyphs must be 8 pixels wide and 8 to 16 rows high; each goes into its
