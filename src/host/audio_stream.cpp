@@ -7,6 +7,7 @@ namespace zeb4::host {
 namespace {
 
 constexpr int kSilence = 0x80;
+constexpr int kGlideDivisor = 64;  // the held level falls by 1/64 per output sample
 // 8-bit unsigned to 16-bit signed.
 constexpr int16_t widen(uint8_t s) {
   return static_cast<int16_t>((int{s} - kSilence) << 8);
@@ -102,10 +103,21 @@ void StreamResampler::steer() {
                             std::memory_order_relaxed);
 }
 
+void StreamResampler::glide_to_silence(int16_t* out, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    // About 1.3 ms to fall by 1/e at 48 kHz; the last steps go one by one.
+    const int step = previous_ / kGlideDivisor;
+    previous_ =
+        static_cast<int16_t>(previous_ - (step != 0 ? step : (previous_ > 0) - (previous_ < 0)));
+    out[i] = previous_;
+  }
+  current_ = previous_;
+}
+
 void StreamResampler::fill_output(int16_t* out, size_t frames) {
   if (priming_) {
     if (fifo_.size() < target_fill_) {
-      std::fill_n(out, frames, previous_);
+      glide_to_silence(out, frames);
       return;
     }
     priming_ = false;
@@ -117,12 +129,13 @@ void StreamResampler::fill_output(int16_t* out, size_t frames) {
     while (position_ >= 1.0) {
       previous_ = current_;
       if (!next_input(current_)) {
-        // Ran dry: hold the last sample (no click) and wait for the target
-        // level again before going on.
+        // Ran dry (the card stopped, or a stall): glide from the last level
+        // to silence, so neither the stop nor the next start clicks, and
+        // wait for the target level again before going on.
         underruns_.fetch_add(1, std::memory_order_relaxed);
         priming_ = true;
         position_ = 1.0;
-        std::fill_n(out + i, frames - i, previous_);
+        glide_to_silence(out + i, frames - i);
         return;
       }
       position_ -= 1.0;

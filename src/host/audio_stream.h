@@ -66,6 +66,8 @@ class StreamResampler {
   uint32_t output_rate_hz_ = 0;
   size_t target_fill_ = 0;
   bool priming_ = true;  // waiting for the FIFO to reach its target
+  void glide_to_silence(int16_t* out, size_t frames);
+
   double position_ = 0;  // between previous_ and current_, 0..1
   int16_t previous_ = 0;
   int16_t current_ = 0;

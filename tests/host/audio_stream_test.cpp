@@ -119,13 +119,13 @@ TEST(StreamResampler, ConstantInputGivesConstantOutputAtTheRightLevel) {
   StreamResampler resampler(fifo, 16000, 48000, 100);
   std::vector<uint8_t> in(2000, 0xc0);
   fifo.push(in.data(), in.size());
-  std::vector<int16_t> out(3000);
+  std::vector<int16_t> out(240);  // within the 100 samples (300 outputs) the FIFO keeps
   resampler.fill_output(out.data(), out.size());
   // After the first interpolation step from silence, every sample is the level.
   EXPECT_TRUE(std::all_of(out.begin() + 8, out.end(), [](int16_t s) { return s == 0x40 << 8; }));
 }
 
-TEST(StreamResampler, RunningDryHoldsTheLastLevelAndWaitsForTheTarget) {
+TEST(StreamResampler, RunningDryGlidesToSilenceAndWaitsForTheTarget) {
   AudioFifo fifo(4096);
   StreamResampler resampler(fifo, 16000, 16000, 50);
   std::vector<uint8_t> in(60, 0xa0);
@@ -136,9 +136,17 @@ TEST(StreamResampler, RunningDryHoldsTheLastLevelAndWaitsForTheTarget) {
   fifo.push(in.data(), 20);  // 60: plays, then runs dry
   resampler.fill_output(out.data(), out.size());
   EXPECT_EQ(resampler.stats().underruns, 1u);
-  EXPECT_EQ(out.back(), 0x20 << 8);  // held, no click to silence
-  fifo.push(in.data(), 10);          // below the target again: keeps holding
-  resampler.fill_output(out.data(), out.size());
+  // From the last level (20h above silence) down without a step that clicks.
+  const auto gliding = std::find(out.begin(), out.end(), int16_t{0x20 << 8});
+  ASSERT_NE(gliding, out.end());
+  for (auto it = gliding; it + 1 != out.end(); ++it) {
+    EXPECT_LE(std::abs(*it - *(it + 1)), (0x20 << 8) / 64 + 1);
+    EXPECT_LE(*(it + 1), *it);
+  }
+  fifo.push(in.data(), 10);  // below the target again: keeps waiting, reaches silence
+  std::vector<int16_t> later(2000);
+  resampler.fill_output(later.data(), later.size());
+  EXPECT_EQ(later.back(), 0);
   EXPECT_EQ(fifo.size(), 10u);
   EXPECT_EQ(resampler.stats().underruns, 1u);
 }

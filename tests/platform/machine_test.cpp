@@ -103,9 +103,10 @@ TEST(Machine, RealTimeFollowsTheHostClock) {
   const auto start = std::chrono::steady_clock::now();
   machine.bios_wait_us(30'000);
   const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(29));
-  // Machine time and the host clock agree through real_time_point; the
-  // costs of operations may carry machine time ahead by at most kMaxLead.
+  // Machine time never falls behind the host clock and leads it by at most
+  // kMaxLead, so the wait took the host at least that much less.
+  EXPECT_GE(waited, std::chrono::milliseconds(30) - std::chrono::nanoseconds(Scheduler::kMaxLead));
+  // real_time_point maps machine time onto the host clock.
   EXPECT_LE(machine.real_time_point(machine.now()),
             std::chrono::steady_clock::now() + std::chrono::nanoseconds(Scheduler::kMaxLead));
   EXPECT_GE(machine.now(), 30 * kNanosPerMilli);
