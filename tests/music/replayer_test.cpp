@@ -261,6 +261,32 @@ TEST(Replayer, NoteAboveTheTablePlaysAtItsLowestPitch) {
   EXPECT_EQ(song.channel(1).step, song.step(856));
 }
 
+// The offset lands after the note has set position 0, with or without a
+// note, remembered when the parameter is 0, and never held to the length.
+TEST(Replayer, SampleOffset) {
+  const struct {
+    uint16_t second_period;
+    uint8_t second_parameter;
+    uint16_t position;
+  } kCases[] = {{404, 0x00, 0x1000}, {0, 0x20, 0x2000}, {0, 0x00, 0x1000}, {404, 0xff, 0xff00}};
+  for (const auto& c : kCases) {
+    PlainSong song;
+    song.sample(1, ramp(100));
+    song.cell(0, 0, 0, 428, 1, 0x9, 0x10);
+    song.cell(0, 1, 0, c.second_period, 0, 0x9, c.second_parameter);
+    song.tick(kTicksToFirstRow);
+    Channel& ch = song.channel(0);
+    EXPECT_EQ(ch.position, 0x1000);
+    ch.position = 77;
+    ch.fraction = 0x40;
+    song.tick(kTicksToFirstRow);
+    EXPECT_EQ(ch.position, c.position) << c.second_period << "/" << int{c.second_parameter};
+    EXPECT_EQ(ch.fraction, 0x40);
+    song.tick(kTicksToFirstRow - 1);  // nothing on the other ticks
+    EXPECT_EQ(ch.position, c.position);
+  }
+}
+
 TEST(Replayer, SetVolumeAndVolumeSlide) {
   const struct {
     uint8_t start, effect, parameter;
