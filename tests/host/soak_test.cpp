@@ -43,7 +43,13 @@ TEST(Soak, TenMinutesKeepTheStreamsRateAndTheMemoryFlat) {
   // The card starts within moments of the start; nothing is lost or doubled.
   EXPECT_NEAR(samples, kDspRateHz * 600, kRingSamples);
   EXPECT_NEAR(short_run, kDspRateHz * 60, kRingSamples);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed blocks in quarantine, so the peak grows with
+  // any allocation at all; its leak check at exit covers this build instead.
+  (void)growth_kb;
+#else
   EXPECT_LT(growth_kb, 1024) << "peak memory grew by " << growth_kb << " KB";
+#endif
 }
 
 }  // namespace
