@@ -18,3 +18,14 @@ if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/walk
             -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/walk.cmake)
 endif()
+
+# A song change on the Options screen starts the new song from its beginning
+# at its own tempo.
+if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+  add_test(NAME program.song_change_restarts_the_new_song
+    COMMAND ${CMAKE_COMMAND} -DZEB4=$<TARGET_FILE:zeb4> -DTOOL=$<TARGET_FILE:zeb4-tool>
+            -DCONTAINER=${CMAKE_BINARY_DIR}/ZEB-4.EXE
+            -DSCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/scripts/song_change.script
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/song_change
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/song_change_compare.cmake)
+endif()

@@ -1,0 +1,47 @@
+# After a song change on the Options screen the card plays the new song from
+# its start, at its own tempo: the stream holds zeb4-tool render's bytes of
+# slot 3 from the ring's silence after the change to the end of the run.
+set(seconds 33)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${CONTAINER} DESTINATION ${WORK})
+execute_process(COMMAND ${ZEB4} --headless --script ${SCRIPT} --wav ${WORK}/run.wav
+                        --max-time ${seconds}
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
+if(NOT status EQUAL 124)
+  message(FATAL_ERROR "zeb4 ended with status ${status}, expected the time limit (124)")
+endif()
+execute_process(COMMAND ${TOOL} render ${WORK}/ZEB-4.EXE --song 3 --seconds 30
+                        -o ${WORK}/render.wav RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "zeb4-tool render ended with status ${status}")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/wav.cmake)
+wav_data(${WORK}/run.wav played)
+wav_data(${WORK}/render.wav rendered)
+# The song's first 4096 bytes: its silent first ticks and its first notes.
+string(SUBSTRING "${rendered}" 0 8192 start_of_song)
+string(FIND "${played}" "${start_of_song}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the new song's start never plays after the song change")
+endif()
+math(EXPR odd "${at} % 2")
+if(odd)
+  message(FATAL_ERROR "the new song's start is found only between bytes")
+endif()
+string(SUBSTRING "${played}" ${at} -1 after)
+string(LENGTH "${after}" after_length)
+if(after_length LESS 200000)
+  message(FATAL_ERROR "the run played only ${after_length} hex digits of the new song")
+endif()
+string(LENGTH "${rendered}" rendered_length)
+if(rendered_length LESS after_length)
+  message(FATAL_ERROR "the run played more of the new song than was rendered")
+endif()
+string(SUBSTRING "${rendered}" 0 ${after_length} expected)
+if(NOT after STREQUAL expected)
+  message(FATAL_ERROR "after the song change the stream leaves zeb4-tool render's bytes")
+endif()
+math(EXPR bytes "${after_length} / 2")
+message(STATUS "${bytes} bytes of slot 3 after the song change match zeb4-tool render")
