@@ -21,9 +21,9 @@ constexpr uint16_t catalogue_row(std::string_view name) {
 }
 
 // The articles of a section are consecutive catalogue rows.
-constexpr bool articles_follow(const MenuSpec& spec) {
-  for (uint16_t k = 0; k < spec.item_count; ++k) {
-    const auto& row = control::kCatalogue[spec.first_item + k];
+constexpr bool articles_follow(const MenuDefinition& menu) {
+  for (uint16_t k = 0; k < menu.item_count; ++k) {
+    const auto& row = control::kCatalogue[menu.first_item + k];
     if (row.kind != control::ItemKind::kArticle || row.length % control::kRowBytes != 0) {
       return false;
     }
@@ -31,7 +31,7 @@ constexpr bool articles_follow(const MenuSpec& spec) {
   return true;
 }
 
-constexpr std::array<MenuSpec, 8> make_menus() {
+constexpr std::array<MenuDefinition, 8> make_menus() {
   return {{
       {control::kMainMenuScreen, 7, 7, 11, Opens::kSections, 1},
       {control::kCoverStoryMenuScreen, 5, 3, 13, Opens::kArticles, catalogue_row("cover-1")},
@@ -44,16 +44,16 @@ constexpr std::array<MenuSpec, 8> make_menus() {
   }};
 }
 
-constexpr std::array<MenuSpec, 8> kMenuTable = make_menus();
+constexpr std::array<MenuDefinition, 8> kMenuTable = make_menus();
 static_assert(std::all_of(kMenuTable.begin() + 1, kMenuTable.end() - 1, articles_follow));
 
-void open_item(control::Magazine& m, const MenuSpec& spec, uint8_t item) {
-  switch (spec.opens) {
+void open_item(control::Magazine& m, const MenuDefinition& menu, uint8_t item) {
+  switch (menu.opens) {
     case Opens::kSections:
       run_menu_tree(m, kMenus[item]);
       return;
     case Opens::kArticles: {
-      const auto& row = control::kCatalogue[spec.first_item + item - 1];
+      const auto& row = control::kCatalogue[menu.first_item + item - 1];
       m.reader.article_offset = row.offset;
       m.reader.article_length = row.length;
       m.reader.auto_scroll = 0;
@@ -61,7 +61,7 @@ void open_item(control::Magazine& m, const MenuSpec& spec, uint8_t item) {
       return;
     }
     case Opens::kPictures:
-      m.picture.picture_offset = control::kScreenShotPictures[spec.first_item + item - 1];
+      m.picture.picture_offset = control::kScreenShotPictures[menu.first_item + item - 1];
       m.picture.palette_offset = m.picture.picture_offset + control::kPictureBytes;
       screen::show_picture(m);
       return;
@@ -70,17 +70,17 @@ void open_item(control::Magazine& m, const MenuSpec& spec, uint8_t item) {
 
 }  // namespace
 
-const std::array<MenuSpec, 8> kMenus = kMenuTable;
+const std::array<MenuDefinition, 8> kMenus = kMenuTable;
 
-void run_menu_tree(control::Magazine& m, const MenuSpec& spec) {
+void run_menu_tree(control::Magazine& m, const MenuDefinition& menu) {
   uint8_t remembered = 1;
   for (;;) {
     // Set afresh before every call: run_menu leaves the geometry changed.
     m.menu = MenuGeometry{};
-    m.menu.menu_screen_offset = spec.screen;
-    m.menu.item_count = spec.item_count;
-    m.menu.items_per_column = spec.items_per_column;
-    m.menu.top_row = spec.top_row;
+    m.menu.menu_screen_offset = menu.screen;
+    m.menu.item_count = menu.item_count;
+    m.menu.items_per_column = menu.items_per_column;
+    m.menu.top_row = menu.top_row;
     m.menu.column = kMenuColumn;
     m.menu.bar_width = kMenuBarWidth;
     m.menu.row_stride = kMenuRowStride;
@@ -88,7 +88,7 @@ void run_menu_tree(control::Magazine& m, const MenuSpec& spec) {
     run_menu(m);
     remembered = m.menu.selection;
     if (remembered == 0) return;
-    open_item(m, spec, std::min(remembered, spec.item_count));
+    open_item(m, menu, std::min(remembered, menu.item_count));
   }
 }
 

@@ -15,7 +15,7 @@ namespace zeb4::browser {
 
 enum class Opens : uint8_t { kSections, kArticles, kPictures };
 
-struct MenuSpec {
+struct MenuDefinition {
   uint32_t screen;  // container offset of the menu's text screen image
   uint8_t item_count;
   uint8_t items_per_column;
@@ -29,11 +29,11 @@ inline constexpr uint16_t kMenuBarWidth = 23;
 inline constexpr uint16_t kMenuRowStride = 1;
 
 // Index 0 is the main menu; 1..7 the sections in main menu order.
-extern const std::array<MenuSpec, 8> kMenus;
+extern const std::array<MenuDefinition, 8> kMenus;
 
 // Runs the main menu until Esc in it.
 void main_menu(control::Magazine& m);
 // Runs one menu of the tree until Esc in it.
-void run_menu_tree(control::Magazine& m, const MenuSpec& spec);
+void run_menu_tree(control::Magazine& m, const MenuDefinition& menu);
 
 }  // namespace zeb4::browser
