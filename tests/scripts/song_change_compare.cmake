@@ -1,23 +1,8 @@
 # After a song change on the Options screen the card plays the new song from
 # its start, at its own tempo: the stream holds zeb4-tool render's bytes of
 # slot 3 from the ring's silence after the change to the end of the run.
-set(seconds 33)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(COPY ${CONTAINER} DESTINATION ${WORK})
-execute_process(COMMAND ${ZEB4} --headless --script ${SCRIPT} --wav ${WORK}/run.wav
-                        --max-time ${seconds}
-                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
-if(NOT status EQUAL 124)
-  message(FATAL_ERROR "zeb4 ended with status ${status}, expected the time limit (124)")
-endif()
-execute_process(COMMAND ${TOOL} render ${WORK}/ZEB-4.EXE --song 3 --seconds 30
-                        -o ${WORK}/render.wav RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "zeb4-tool render ended with status ${status}")
-endif()
-
-include(${CMAKE_CURRENT_LIST_DIR}/wav.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sound_compare.cmake)
+play_and_render(3 33 30 --script ${SCRIPT})
 wav_data(${WORK}/run.wav played)
 wav_data(${WORK}/render.wav rendered)
 # The song's first 4096 bytes: its silent first ticks and its first notes.

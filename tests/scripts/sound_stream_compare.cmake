@@ -2,23 +2,8 @@
 # picture, song slot 2 playing) and renders slot 2 offline; compares the
 # WAV data bytes after the ring's first 2048 silent ones.
 set(ring_bytes 2048)
-set(seconds 20)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(COPY ${CONTAINER} DESTINATION ${WORK})
-
-execute_process(COMMAND ${ZEB4} --headless --wav ${WORK}/run.wav --max-time ${seconds}
-                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
-if(NOT status EQUAL 124)
-  message(FATAL_ERROR "zeb4 ended with status ${status}, expected the time limit (124)")
-endif()
-execute_process(COMMAND ${TOOL} render ${WORK}/ZEB-4.EXE --song 2 --seconds 21
-                        -o ${WORK}/render.wav RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "zeb4-tool render ended with status ${status}")
-endif()
-
-include(${CMAKE_CURRENT_LIST_DIR}/wav.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sound_compare.cmake)
+play_and_render(2 20 21)
 wav_data(${WORK}/run.wav played)
 wav_data(${WORK}/render.wav rendered)
 string(LENGTH "${played}" played_length)
