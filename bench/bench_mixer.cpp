@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "control/main_sequence.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
@@ -120,9 +121,7 @@ void BM_FillOutput(benchmark::State& state) {
   config.dos_directory = module_directory();
   config.sound_card_present = false;
   Machine pc(config);
-  const auto top = pc.stack_top();
-  pc.dos_resize(pc.psp_segment(),
-                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  zeb4::control::shrink_memory(pc);
   Music music;
   zeb4::music::load_module(pc, music, "BUSY.MOD");
   if (zeb4::music::load_error_flag(music) != 0) {

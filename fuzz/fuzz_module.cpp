@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/main_sequence.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
@@ -42,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.dos_directory = directory();
   config.sound_card_present = false;
   platform::Machine pc(config);
-  const platform::FarPtr top = pc.stack_top();
-  pc.dos_resize(pc.psp_segment(),
-                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  control::shrink_memory(pc);
 
   music::Music song;
   // Some inputs are read from behind a prefix, as the container holds modules.

@@ -25,14 +25,6 @@ uint32_t module_offset_for(uint8_t slot) {
   return kSongOffsets[std::clamp<int>(slot, 1, kSongSlots) - 1];
 }
 
-// Every paragraph from the PSP up to the top of the stack, plus one.
-void shrink_memory(Magazine& m) {
-  const uint16_t psp = m.pc.psp_segment();
-  const platform::FarPtr stack = m.pc.stack_top();
-  const auto paragraphs = uint16_t(stack.seg + stack.off / kParagraphBytes - psp + 1);
-  m.pc.dos_resize(psp, paragraphs);  // the result is not examined
-}
-
 void read_command_line(Magazine& m) {
   // Four bytes compared, case-sensitive, right after the blank that follows
   // the program name: "ZEB-4 nosb" and "ZEB-4 nosbx", not "ZEB-4  nosb".
@@ -97,10 +89,18 @@ void first_run(Magazine& m) {
 
 }  // namespace
 
+// Every paragraph from the PSP up to the top of the stack, plus one.
+void shrink_memory(platform::Machine& pc) {
+  const uint16_t psp = pc.psp_segment();
+  const platform::FarPtr stack = pc.stack_top();
+  const auto paragraphs = uint16_t(stack.seg + stack.off / kParagraphBytes - psp + 1);
+  pc.dos_resize(psp, paragraphs);  // the result is not examined
+}
+
 void start_up(Magazine& m) {
   m.pc.mouse_reset();  // the result is not used
   m.program = ProgramState{};
-  shrink_memory(m);
+  shrink_memory(m.pc);
   read_command_line(m);
   check_container(m);
 }

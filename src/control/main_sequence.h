@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zeb4::platform {
+class Machine;
+}
+
 namespace zeb4::control {
 
 struct Magazine;
@@ -19,6 +23,11 @@ enum class Resume { kFirstRun, kOptions, kClosingRun };
 
 // The whole magazine from start-up to its exit; returns the exit status.
 int run(Magazine& m);
+
+// The program's memory block shrinks to what it occupies, so that the module
+// loader can have the rest of conventional memory. Offline players of the
+// music engine (zeb4-tool render, tests) start their machine the same way.
+void shrink_memory(platform::Machine& pc);
 
 // Mouse reset, Program state, memory shrink, command line, container check.
 void start_up(Magazine& m);

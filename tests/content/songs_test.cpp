@@ -10,6 +10,7 @@
 
 #include "content_paths.h"
 #include "control/catalogue.h"
+#include "control/main_sequence.h"
 #include "module_file.h"
 
 #if __has_include("music/music_state.h")
@@ -157,9 +158,7 @@ Levels render(int slot, double seconds) {
   config.dos_directory = generated("");
   config.sound_card_present = false;
   platform::Machine pc(config);
-  const platform::FarPtr top = pc.stack_top();
-  pc.dos_resize(pc.psp_segment(),
-                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  control::shrink_memory(pc);
   music::Music song;
   music::module_file_offset(song) = 0;
   music::load_module(pc, song, song_file(slot).c_str());

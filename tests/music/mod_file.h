@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "control/main_sequence.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 
@@ -117,9 +118,7 @@ class TempDir {
 // As the magazine's start-up does: the program's block shrinks to what it
 // occupies, leaving the rest of conventional memory to the loader.
 inline void shrink_program(platform::Machine& pc) {
-  const platform::FarPtr top = pc.stack_top();
-  pc.dos_resize(pc.psp_segment(),
-                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  control::shrink_memory(pc);
 }
 
 inline platform::MachineConfig config_in(const TempDir& dir) {

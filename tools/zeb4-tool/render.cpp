@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/catalogue.h"
+#include "control/main_sequence.h"
 #include "music/loader.h"
 #include "music/music.h"
 #include "music/music_state.h"
@@ -173,9 +174,7 @@ int render(const Options& o) {
   platform::Machine pc(config);
   // As the magazine's start-up does: the program's block shrinks to what it
   // occupies, so that the loader can have the rest of conventional memory.
-  const platform::FarPtr top = pc.stack_top();
-  pc.dos_resize(pc.psp_segment(),
-                static_cast<uint16_t>(top.seg + top.off / 16 - pc.psp_segment() + 1));
+  control::shrink_memory(pc);
   music::Music song;
   music::module_file_offset(song) = offset;
   music::load_module(pc, song, input.filename().string().c_str());
