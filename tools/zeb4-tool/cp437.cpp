@@ -22,7 +22,6 @@ constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
     {0x2208, 0xEE},  // element of: epsilon
     {0x03D5, 0xED},  // phi symbol
     {0x2713, 0xFB},  // check mark: square root
-    {0x2302, 0x7F},  // house
     {0x00A6, 0x7C},  // broken bar
 };
 
