@@ -1,17 +1,12 @@
 // Key names of the headless script, as set-1 make codes.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace zeb4::host {
+#include "host/key_table.h"
 
-struct KeyCode {
-  uint8_t make = 0;       // set-1 make code, below 80h
-  bool extended = false;  // grey keys, sent with the E0h prefix
-  friend bool operator==(KeyCode, KeyCode) = default;
-};
+namespace zeb4::host {
 
 // A name such as "Esc", "PgDn", "a" or "7" (case-insensitive), or a make
 // code written in hex such as "0x1C".

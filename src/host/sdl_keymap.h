@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "host/key_names.h"
+#include "host/key_table.h"
 
 namespace zeb4::host {
 

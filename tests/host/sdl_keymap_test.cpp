@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/key_names.h"
+
 namespace zeb4::host {
 namespace {
 
