@@ -29,3 +29,13 @@ if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/song_change
             -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/song_change_compare.cmake)
 endif()
+
+# A real-time headless run takes the wall time its machine time says, alone
+# and on a loaded machine, and reaches the screens of a virtual-time run.
+if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+  add_test(NAME program.real_time_keeps_the_wall_clock
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/real_time_run.sh $<TARGET_FILE:zeb4>
+            ${CMAKE_BINARY_DIR}/ZEB-4.EXE ${CMAKE_CURRENT_SOURCE_DIR}/scripts/real_time.script
+            ${CMAKE_CURRENT_BINARY_DIR}/real_time 14.5)
+  set_tests_properties(program.real_time_keeps_the_wall_clock PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
+endif()

@@ -1,6 +1,7 @@
 #include "host/headless_host.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "host/png_file.h"
 #include "host/state_json.h"
@@ -26,6 +27,12 @@ void HeadlessHost::service(platform::Machine& machine) {
     run_action(machine, a);
   }
   if (now >= time_limit_) throw platform::HostStop{kStatusTimeLimit};
+}
+
+void HeadlessHost::sleep_until(platform::Nanos deadline) {
+  // Nothing but time can end the sleep: the script's input comes as host
+  // service, which the machine never sleeps past.
+  if (machine_) std::this_thread::sleep_until(machine_->real_time_point(deadline));
 }
 
 void HeadlessHost::run_action(platform::Machine& machine, const ScriptAction& a) {

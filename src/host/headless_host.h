@@ -1,5 +1,5 @@
-// The headless host: virtual time, the input and capture script, the WAV
-// file of the sound card's stream, DOS output to a stream.
+// The headless host: virtual (or real) time, the input and capture script,
+// the WAV file of the sound card's stream, DOS output to a stream.
 #pragma once
 
 #include <ostream>
@@ -21,17 +21,20 @@ class HeadlessHost : public platform::HostLink {
   // Runs every script action that has come due; throws HostStop{124} once
   // machine time reaches the time limit.
   void service(platform::Machine& machine) override;
-  void sleep_until(platform::Nanos) override {}
+  // Real time only: sleeps until the host clock reaches the deadline.
+  void sleep_until(platform::Nanos deadline) override;
   void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
                  platform::Nanos first_sample_time) override;
   void console_out(char c) override;
 
+  void attach(platform::Machine& machine) { machine_ = &machine; }
   size_t actions_done() const { return next_; }
   Console& console() { return console_; }
 
  private:
   void run_action(platform::Machine& machine, const ScriptAction& a);
 
+  platform::Machine* machine_ = nullptr;
   Script script_;
   size_t next_ = 0;
   platform::Nanos time_limit_ = platform::kNever;

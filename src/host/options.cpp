@@ -64,6 +64,8 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
     };
     if (word == "--headless") {
       o.headless = true;
+    } else if (word == "--real-time") {
+      o.real_time = true;
     } else if (word == "--script") {
       o.script = std::filesystem::path(std::string(value()));
     } else if (word == "--wav") {
@@ -132,6 +134,7 @@ Words that do not start with -- are passed to the magazine: "zeb4 nosb"
 runs it without sound.
 
   --headless            no window, virtual time (with --script)
+  --real-time           headless: machine time follows the wall clock
   --script FILE         input and capture script for --headless
   --wav FILE            write the sound card's output stream (headless)
   --max-time S          headless: stop after S seconds of machine time

@@ -17,6 +17,7 @@ namespace zeb4::host {
 
 struct HostOptions {
   bool headless = false;
+  bool real_time = false;  // headless: real time and real sleeps
   std::optional<std::filesystem::path> script;
   std::optional<std::filesystem::path> wav;
   double max_time_s = 3600.0;

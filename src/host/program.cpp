@@ -32,12 +32,14 @@ int run_headless(const HostOptions& options) {
       std::llround(options.max_time_s * double(platform::kNanosPerSecond)));
   HeadlessHost host(std::move(script), limit, wav ? &*wav : nullptr, std::cout);
   platform::MachineConfig config = machine_config(options);
-  config.time_mode = platform::TimeMode::kVirtual;
+  config.time_mode = options.real_time ? platform::TimeMode::kReal : platform::TimeMode::kVirtual;
   config.time_limit = limit;
   int status = 0;
   {
     platform::Machine pc(config, &host);
+    host.attach(pc);
     status = run_magazine_guarded(pc);
+    pc.flush_sound();
   }
   host.console().end_line();
   if (wav) wav->finish();
@@ -55,8 +57,8 @@ int run_program(const std::vector<std::string>& args) {
       std::cout << "zeb4 " << ZEB4_VERSION << '\n';
       return 0;
     }
-    if (!options.headless && (options.script || options.wav)) {
-      throw platform::HostError("--script and --wav need --headless");
+    if (!options.headless && (options.script || options.wav || options.real_time)) {
+      throw platform::HostError("--script, --wav and --real-time need --headless");
     }
     return options.headless ? run_headless(options) : run_window(options);
   } catch (const platform::HostError& e) {

@@ -28,6 +28,8 @@ class SdlAudio {
 
   // The FIFO level the resampler steers to, in milliseconds of stream.
   static constexpr int kTargetFillMs = 50;
+  // How often the FIFO wants new sound: well within its level.
+  static constexpr int64_t feed_interval_ms() { return kTargetFillMs / 2; }
 
  private:
   SdlAudio() = default;

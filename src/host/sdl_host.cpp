@@ -22,7 +22,9 @@ using platform::Nanos;
 // The mouse wheel moves by one text row (8 pixels, 16 mickeys) a notch.
 constexpr int kMickeysPerWheelNotch = 16;
 constexpr int kSdlWaitLimitMs = 1000;
-constexpr Nanos kShortSleep = 4 * platform::kNanosPerMilli;
+// Longer than a BIOS timer tick, which ends every sleep: only a machine that
+// does not sleep at all is pumped by this.
+constexpr Nanos kWatchGap = 100 * platform::kNanosPerMilli;
 constexpr int kMaxScreenshots = 10'000;
 
 std::filesystem::path next_screenshot_name() {
@@ -42,39 +44,59 @@ KeyHolds::Send send_key(platform::Machine& machine) {
 
 SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio) {
   frame_interval_ = static_cast<Nanos>(video.refresh_interval_ms() * platform::kNanosPerMilli);
+  if (audio_) feed_interval_ = audio_->feed_interval_ms() * platform::kNanosPerMilli;
 }
 
 Nanos SdlHost::next_service_time() {
   if ((input_waiting_ || !pending_.empty()) && machine_) return machine_->now();
-  return std::min(next_pump_, holds_.next_release());
+  Nanos feed = feed_interval_ == platform::kNever ? platform::kNever : last_fed_ + feed_interval_;
+  return std::min({holds_.next_release(), next_frame_check_, last_watched_ + kWatchGap, feed});
 }
 
 void SdlHost::service(platform::Machine& machine) {
+  last_fed_ = machine.now();
+  if (input_waiting_ || !pending_.empty() || machine.now() >= last_watched_ + kWatchGap)
+    pump_events(machine);
+  holds_.release_due(machine.now(), send_key(machine));
+  present_if_changed(machine, false);
+}
+
+void SdlHost::pump_events(platform::Machine& machine) {
   input_waiting_ = false;
+  last_watched_ = machine.now();
   while (!pending_.empty()) {
     SDL_Event e = pending_.front();
     pending_.pop_front();
     handle_event(machine, e);
   }
-  holds_.release_due(machine.now(), send_key(machine));
-  // One pump of the window system, then whatever it queued.
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle_event(machine, e);
   }
-  present_if_changed(machine, false);
-  next_pump_ = machine.now() + frame_interval_;
 }
 
 void SdlHost::present_if_changed(platform::Machine& machine, bool force) {
-  uint64_t generation = machine.display_generation();
-  bool changed = !shown_any_ || generation != shown_generation_;
-  if (!force && !changed) return;
+  const Nanos now = machine.now();
+  const uint64_t generation = machine.display_generation();
+  const bool changed = !shown_any_ || generation != shown_generation_;
+  if (!force && !changed) {
+    next_frame_check_ = platform::kNever;  // a still picture: checked at sleeps only
+    return;
+  }
+  if (!force && last_present_ >= 0 && now < last_present_ + frame_interval_) {
+    next_frame_check_ = last_present_ + frame_interval_;
+    return;
+  }
+  // The machine may run ahead of the clock; the frame is shown when its
+  // time has come, not early.
+  std::this_thread::sleep_until(machine.real_time_point(now));
   machine.render(frame_);
   video_.present(frame_);
   shown_generation_ = generation;
   shown_any_ = true;
+  last_present_ = now;
+  next_frame_check_ = now + frame_interval_;
   ++frames_presented_;
 }
 
@@ -155,19 +177,22 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
 }
 
 void SdlHost::sleep_until(Nanos deadline) {
-  if (!machine_ || !pending_.empty() || input_waiting_) return;
-  Nanos remaining = deadline - machine_->now();
+  if (!machine_) return;
+  last_fed_ = machine_->now();
+  if (!pending_.empty() || input_waiting_) return;
+  present_if_changed(*machine_, false);
+  // The wait ends early for a frame that changed too soon after the last.
+  const Nanos until = std::min(deadline, next_frame_check_);
+  struct Watched {
+    SdlHost& host;
+    ~Watched() { host.last_watched_ = std::max(host.last_watched_, host.machine_->now()); }
+  } watched{*this};
+  const auto wake = machine_->real_time_point(until);
+  const Nanos remaining = (wake - std::chrono::steady_clock::now()).count();
   if (remaining <= 0) return;
-  // Asking the window system for events costs a dozen system calls; short
-  // sleeps (the magazine's pacing waits) just sleep, and the next long one
-  // or the next service sees the input.
-  if (remaining < kShortSleep) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
-    return;
-  }
   if (video_.input_fd() >= 0) {
     // Anything already queued wakes at once; otherwise wait on the window
-    // system's connection itself.
+    // system's connection itself (asking SDL to pump costs a dozen calls).
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
         video_.input_queued()) {
       input_waiting_ = true;
@@ -179,8 +204,8 @@ void SdlHost::sleep_until(Nanos deadline) {
     if (ppoll(&connection, 1, &timeout, nullptr) > 0) input_waiting_ = true;
     return;
   }
-  // Whole milliseconds, rounded up: one wake-up per sleep, at most a
-  // millisecond late, which the machine's clock absorbs.
+  // Whole milliseconds, rounded up: at most a millisecond late, which the
+  // machine's clock absorbs.
   auto ms = static_cast<int>(std::min<Nanos>(
       (remaining + platform::kNanosPerMilli - 1) / platform::kNanosPerMilli, kSdlWaitLimitMs));
   SDL_Event e;

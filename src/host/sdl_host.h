@@ -26,9 +26,11 @@ class SdlHost : public platform::HostLink {
   void attach(platform::Machine& machine) { machine_ = &machine; }
 
   platform::Nanos next_service_time() override;
-  // Pumps input, presents a changed frame; throws HostStop{0} on quit.
+  // Takes input, releases due key holds and shows a changed frame; throws
+  // HostStop{0} on quit.
   void service(platform::Machine& machine) override;
-  // Sleeps in SDL's event wait, so that input wakes the machine at once.
+  // Shows a changed frame, then waits on the window system's connection, so
+  // that input ends the sleep at once.
   void sleep_until(platform::Nanos deadline) override;
   void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
                  platform::Nanos first_sample_time) override;
@@ -39,6 +41,9 @@ class SdlHost : public platform::HostLink {
 
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);
+  void pump_events(platform::Machine& machine);
+  // Shows the newest frame if it changed, once the wall clock has reached
+  // the machine time it belongs to and a refresh has passed since the last.
   void present_if_changed(platform::Machine& machine, bool force);
   void write_screenshot(platform::Machine& machine);
 
@@ -48,11 +53,19 @@ class SdlHost : public platform::HostLink {
   std::deque<SDL_Event> pending_;  // events taken while sleeping
   bool input_waiting_ = false;     // the connection woke a sleep
   KeyHolds holds_;
-  platform::Nanos next_pump_ = 0;
-  // Service comes once per refresh of the host's display: input is pumped
-  // and a changed frame presented. A sleeping machine is woken by input at
-  // once; this cadence only matters while it is busy.
+  // The window system is watched while the machine sleeps and pumped when
+  // it has input; a machine that has not slept for kWatchGap is pumped
+  // anyway (a busy or lagging machine must still take input).
+  platform::Nanos last_watched_ = 0;
+  // The machine hands over the card's sound whenever it sleeps or serves the
+  // host; the audio FIFO needs it at least every feed interval.
+  platform::Nanos feed_interval_ = platform::kNever;
+  platform::Nanos last_fed_ = 0;
+  // Frames are checked at every sleep; while they keep changing, also once
+  // a refresh of the host's display, so that motion is shown at its rate.
   platform::Nanos frame_interval_ = 0;
+  platform::Nanos next_frame_check_ = platform::kNever;
+  platform::Nanos last_present_ = -1;
   uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool swallow_enter_release_ = false;

@@ -112,6 +112,8 @@ void Machine::service_host() {
   if (!host_ || in_host_service_) return;
   in_host_service_ = true;
   last_host_service_ = now();
+  // The host is handed all the sound due by now before it is served.
+  flush_sound();
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
@@ -129,23 +131,36 @@ void Machine::advance_to(Nanos t) {
   deliver_interrupts();
 }
 
+void Machine::flush_sound() {
+  if (dsp_) dsp_->catch_up();
+}
+
 void Machine::sleep_until(Nanos t) {
+  // The host plays what the card has sent so far while the process sleeps.
+  flush_sound();
   if (host_)
     host_->sleep_until(t);
   else
     std::this_thread::sleep_until(scheduler_->to_host_time(t));
 }
 
+Nanos Machine::wait_for_clock(Nanos t) {
+  scheduler_->limit_lag();
+  Nanos clock = scheduler_->host_clock();
+  if (t > clock + Scheduler::kMaxLead) {
+    // Sleep until the clock reaches `t` itself, not just the lead's edge:
+    // the next stretch of short waits then runs ahead without a sleep each.
+    sleep_until(t);
+    clock = scheduler_->host_clock();
+  }
+  return clock;
+}
+
 void Machine::operation(Nanos cost) {
   Nanos target = now() + cost;
-  if (scheduler_->is_real()) {
-    scheduler_->limit_lag();
-    const Nanos clock = scheduler_->host_clock();
-    // Costs may carry machine time ahead of the clock, but not far: the
-    // sound and the beam must stay in step with the host.
-    if (target > clock + Scheduler::kMaxLead) sleep_until(target - Scheduler::kMaxLead);
-    target = std::max(target, scheduler_->host_clock());
-  }
+  // Behind the clock (a late wake-up, a busy host): catch up at once,
+  // running what fell due in order.
+  if (scheduler_->is_real()) target = std::max(target, wait_for_clock(target));
   advance_to(target);
 }
 
@@ -156,13 +171,15 @@ void Machine::idle_until(Nanos t) {
     advance_to(now());
     return;
   }
-  if (scheduler_->is_real()) {
-    scheduler_->limit_lag();
-    sleep_until(stop);
-    advance_to(std::max(now(), scheduler_->host_clock()));
-  } else {
+  if (!scheduler_->is_real()) {
     advance_to(stop);
+    return;
   }
+  // Never past `stop`, however late the sleep ended: the program polls for
+  // what happens there (a retrace pulse lasts 64 us). A sleep that input
+  // ended early lets time run as far as the lead allows.
+  const Nanos clock = wait_for_clock(stop);
+  advance_to(std::min(stop, std::max(now(), clock + Scheduler::kMaxLead)));
 }
 
 // --- memory -------------------------------------------------------------------

@@ -16,10 +16,16 @@
 // kServiceCost, a DOS file read kServiceCost plus kDiskCostPerKb per KB.
 // Direct memory access through linear()/ptr() costs nothing and lets no
 // time pass: poll the BIOS tick count with read32(kBiosTickCount).
-// Waits jump (virtual) or sleep (real). An empty bios_key_peek or a tick
-// count read, repeated within kTightPollGap, lets time run on to the next
-// thing that is due (at most kIdlePollStep, kIdlePollStepReal in real time),
-// so polling loops do not spin.
+// Waits jump (virtual) or follow the host clock (real). An empty
+// bios_key_peek or a tick count read, repeated within kTightPollGap, lets
+// time run on to the next thing that is due (at most kIdlePollStep in
+// virtual time), so polling loops do not spin.
+//
+// Real time: machine time follows the host's steady clock. Costs and short
+// waits may carry it ahead of the clock by up to Scheduler::kMaxLead without
+// a sleep; a wait that would go further sleeps until the clock reaches it
+// (input ends the sleep early). A late wake-up is absorbed: a wait never
+// ends past its own end, and the next operation catches up with the clock.
 //
 // Single-threaded: only the thread that runs the main flow may call in.
 #pragma once
@@ -129,11 +135,10 @@ class Machine {
   static constexpr Nanos kServiceCost = 3 * kNanosPerMicro;
   static constexpr Nanos kDiskCostPerKb = 10 * kNanosPerMicro;
   static constexpr Nanos kTightPollGap = 100 * kNanosPerMicro;
-  // How far one idle poll lets time run at most: virtual time jumps by
-  // little so that polled state stays fine-grained; real time sleeps longer
-  // (input and host service wake it earlier).
+  // How far one idle poll lets virtual time run at most, so that polled
+  // state stays fine-grained. Real time sleeps until the next thing that is
+  // due; input ends the sleep.
   static constexpr Nanos kIdlePollStep = 1 * kNanosPerMilli;
-  static constexpr Nanos kIdlePollStepReal = 10 * kNanosPerMilli;
   // The platform's code segment: BIOS handlers and install_native() addresses.
   static constexpr uint16_t kPlatformCodeSegment = 0xf000;
   static constexpr uint16_t kStackBytes = 0x1000;
@@ -244,6 +249,10 @@ class Machine {
   void mouse_move_to(int x, int y);                 // absolute, virtual screen
   void mouse_button(int button, bool down);         // 0 left, 1 right
   void render(Frame& out);
+  // Hands the host every byte the sound card has played by now. The machine
+  // does this itself before it sleeps and before host service; a host that
+  // ends a run calls it last.
+  void flush_sound();
   // Changes whenever the picture render() would produce may have changed.
   uint64_t display_generation();
   Snapshot snapshot();
@@ -270,6 +279,9 @@ class Machine {
   void service_host();
   // Real time: sleeps until the host clock reaches `t` or input arrives.
   void sleep_until(Nanos t);
+  // Real time: sleeps if `t` lies further ahead of the host clock than
+  // Scheduler::kMaxLead allows; returns the host clock after.
+  Nanos wait_for_clock(Nanos t);
   void set_up_bios();
   void set_up_psp();
   void bios_timer_tick();
@@ -277,6 +289,9 @@ class Machine {
   void wait_for_key();
   // Lets time run on when a poll repeats within kTightPollGap of `last`.
   void idle_if_polled_again(Nanos& last);
+  // One idle poll's worth of time: kIdlePollStep (virtual), or until the
+  // next thing that is due (real).
+  void idle_step();
 
   MachineConfig config_;
   HostLink* host_ = nullptr;

@@ -112,14 +112,16 @@ std::optional<uint16_t> Machine::bios_key_peek() {
 }
 
 void Machine::idle_if_polled_again(Nanos& last) {
-  if (last >= 0 && now() - last <= kTightPollGap)
-    idle_until(now() + (scheduler_->is_real() ? kIdlePollStepReal : kIdlePollStep));
+  if (last >= 0 && now() - last <= kTightPollGap) idle_step();
   last = now();
 }
 
+void Machine::idle_step() {
+  idle_until(scheduler_->is_real() ? kNever : now() + kIdlePollStep);
+}
+
 void Machine::wait_for_key() {
-  while (!keyboard_->peek())
-    idle_until(now() + (scheduler_->is_real() ? kIdlePollStepReal : kIdlePollStep));
+  while (!keyboard_->peek()) idle_step();
 }
 
 uint16_t Machine::bios_key_read() {

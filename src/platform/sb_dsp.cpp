@@ -176,22 +176,35 @@ void SbDsp::raise_interrupt() {
 }
 
 void SbDsp::catch_up() {
-  const Nanos now = scheduler_.now();
-  while (playing_ && next_byte_time_ <= now) {
-    uint8_t byte = kSilence;
-    // A masked channel holds the DSP back: the slot passes in silence and
-    // the length counts only bytes that arrived.
-    if (dma_.transfer_read(config_.dma_channel, &byte, 1) == 1) {
-      emit(speaker_on_ ? byte : kSilence, next_byte_time_);
-      if (--bytes_left_ == 0) {
-        playing_ = false;
-        raise_interrupt();
-      }
-    }
-    next_byte_time_ += sample_period();
-  }
+  transfer_due(scheduler_.now());
   flush();
   reschedule();
+}
+
+void SbDsp::transfer_due(Nanos now) {
+  if (!playing_ || next_byte_time_ > now) return;
+  const Nanos period = sample_period();
+  const Nanos slots = (now - next_byte_time_) / period + 1;
+  const auto due = uint32_t(std::min<Nanos>(slots, bytes_left_));
+  const bool was_empty = output_.empty();
+  const size_t start = output_.size();
+  output_.resize(start + due);
+  const size_t got = dma_.transfer_read(config_.dma_channel, output_.data() + start, due);
+  output_.resize(start + got);
+  if (!speaker_on_) std::fill(output_.begin() + Nanos(start), output_.end(), kSilence);
+  if (was_empty && got > 0) {
+    output_first_ = next_byte_time_;
+    output_rate_ = rate_hz();
+  }
+  bytes_left_ -= uint32_t(got);
+  // A masked channel holds the DSP back: its slots pass in silence and the
+  // length counts only bytes that arrived. Within one run only a terminal
+  // count masks the channel, and then every slot due by now passes.
+  next_byte_time_ += (got < due ? slots : Nanos{due}) * period;
+  if (bytes_left_ == 0) {
+    playing_ = false;
+    raise_interrupt();
+  }
 }
 
 void SbDsp::emit(uint8_t sample, Nanos at) {
@@ -209,13 +222,13 @@ void SbDsp::flush() {
 }
 
 void SbDsp::reschedule() {
+  // The only event of its own: the interrupt at the end of the transfer.
   if (!playing_) {
     scheduler_.cancel(Scheduler::Event::kDsp);
     return;
   }
   const Nanos last_byte = next_byte_time_ + Nanos{bytes_left_ - 1} * sample_period();
-  scheduler_.schedule(Scheduler::Event::kDsp,
-                      std::min(last_byte, next_byte_time_ + kChunkInterval));
+  scheduler_.schedule(Scheduler::Event::kDsp, last_byte);
 }
 
 }  // namespace zeb4::platform

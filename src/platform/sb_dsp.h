@@ -4,6 +4,10 @@
 // own machine times and handed, in order, to an audio sink; the interrupt
 // comes when the programmed length has been transferred.
 //
+// The transfer is computed from time when it is looked at (a DMA or DSP
+// port access, the end of the transfer, the host taking the sound), in runs
+// of bytes, not by a wake-up per byte or per chunk.
+//
 // Owned by the Machine (absent when the host has no audio). The program
 // drives it through its ports only.
 #pragma once
@@ -57,8 +61,6 @@ class SbDsp {
   static constexpr Nanos kMinResetPulse = 3 * kNanosPerMicro;
   static constexpr Nanos kResetAnswerDelay = 20 * kNanosPerMicro;
   static constexpr Nanos kWriteBusyTime = 4 * kNanosPerMicro;
-  // Played bytes go to the sink at least this often.
-  static constexpr Nanos kChunkInterval = 5 * kNanosPerMilli;
 
   SbDsp(SbDspConfig config, Scheduler& scheduler, Pic8259& pic, Dma8237& dma);
   void attach(IoBus& bus);
@@ -66,8 +68,9 @@ class SbDsp {
 
   uint8_t read(uint16_t port);
   void write(uint16_t port, uint8_t value);
-  // Pulls every byte that is due by now through DMA (runs from the
-  // scheduler and before DMA register accesses).
+  // Pulls every byte that is due by now through DMA and hands the played
+  // bytes to the sink (runs before DMA register accesses, at the end of a
+  // transfer, and whenever the machine wants the sound up to date).
   void catch_up();
 
   const SbDspConfig& config() const { return config_; }
@@ -86,6 +89,7 @@ class SbDsp {
   void raise_interrupt();
   void take_answer();
   void emit(uint8_t sample, Nanos at);
+  void transfer_due(Nanos now);
   void flush();
   void reschedule();
 

@@ -1,8 +1,9 @@
 // Machine time and the things that come due in it. Time is integer
 // nanoseconds. In virtual mode it moves only by the cost of operations and by
-// waits, which jump; in real mode it follows the host's steady clock and
-// never falls behind it (operations still cost their time, so hardware waits
-// counted in polls behave the same in both modes).
+// waits, which jump; in real mode it follows the host's steady clock, ahead
+// of it by at most kMaxLead and behind it only until the next operation
+// (operations still cost their time, so hardware waits counted in polls
+// behave the same in both modes).
 //
 // Each source of timed work has one slot (at most one pending due time) and
 // a handler set once by its owner. Slots due at the same time run in slot
@@ -28,7 +29,8 @@ class Scheduler {
   using Clock = std::chrono::steady_clock;
 
   // Real mode: machine time may run this far ahead of the host clock through
-  // operation costs before an operation sleeps to let the clock catch up.
+  // operation costs and short waits before the process sleeps to let the
+  // clock catch up. Sound reaches the host this far ahead at most.
   static constexpr Nanos kMaxLead = 20 * kNanosPerMilli;
   // Real mode: after a stall (a suspended host) the machine skips what it
   // has missed beyond this instead of catching up tick by tick.

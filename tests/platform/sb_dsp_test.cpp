@@ -158,13 +158,15 @@ TEST_F(DspTest, HaltStopsTheTransferAndSpeakerOffSilences) {
   program_ring(0x40000, 2047);
   ASSERT_GT(reset_dsp(), 0);
   for (const int b : {0x40, 0x9c, 0x14, 0xff, 0xff})
-    dsp_write(uint8_t(b));       // speaker still off: 100 us/byte
-  machine.bios_wait_us(12'000);  // more than a chunk of the sink
+    dsp_write(uint8_t(b));  // speaker still off: 100 us/byte
+  machine.bios_wait_us(12'000);
+  machine.flush_sound();
   ASSERT_FALSE(host.audio.empty());
   for (uint8_t s : host.audio) EXPECT_EQ(s, 0x80);
   dsp_write(0xd1);
   host.audio.clear();
-  machine.bios_wait_us(12'000);  // more than a chunk of the sink
+  machine.bios_wait_us(12'000);
+  machine.flush_sound();
   ASSERT_FALSE(host.audio.empty());
   EXPECT_EQ(host.audio.back(), 0x20);
   dsp_write(0xd0);
@@ -172,6 +174,7 @@ TEST_F(DspTest, HaltStopsTheTransferAndSpeakerOffSilences) {
   const uint16_t count = dma_count();
   const size_t played = host.audio.size();
   machine.bios_wait_us(20'000);
+  machine.flush_sound();
   EXPECT_EQ(dma_count(), count);
   EXPECT_EQ(host.audio.size(), played);
   dsp_write(0xd3);
