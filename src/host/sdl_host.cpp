@@ -22,9 +22,7 @@ using platform::Nanos;
 // The mouse wheel moves by one text row (8 pixels, 16 mickeys) a notch.
 constexpr int kMickeysPerWheelNotch = 16;
 constexpr int kSdlWaitLimitMs = 1000;
-// Longer than a BIOS timer tick, which ends every sleep: only a machine that
-// does not sleep at all is pumped by this.
-constexpr Nanos kWatchGap = 100 * platform::kNanosPerMilli;
+constexpr Nanos kPumpGap = 250 * platform::kNanosPerMilli;
 constexpr int kMaxScreenshots = 10'000;
 
 std::filesystem::path next_screenshot_name() {
@@ -50,12 +48,12 @@ SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio
 Nanos SdlHost::next_service_time() {
   if ((input_waiting_ || !pending_.empty()) && machine_) return machine_->now();
   Nanos feed = feed_interval_ == platform::kNever ? platform::kNever : last_fed_ + feed_interval_;
-  return std::min({holds_.next_release(), next_frame_check_, last_watched_ + kWatchGap, feed});
+  return std::min({holds_.next_release(), next_frame_check_, last_pumped_ + kPumpGap, feed});
 }
 
 void SdlHost::service(platform::Machine& machine) {
   last_fed_ = machine.now();
-  if (input_waiting_ || !pending_.empty() || machine.now() >= last_watched_ + kWatchGap)
+  if (input_waiting_ || !pending_.empty() || machine.now() >= last_pumped_ + kPumpGap)
     pump_events(machine);
   holds_.release_due(machine.now(), send_key(machine));
   present_if_changed(machine, false);
@@ -63,7 +61,7 @@ void SdlHost::service(platform::Machine& machine) {
 
 void SdlHost::pump_events(platform::Machine& machine) {
   input_waiting_ = false;
-  last_watched_ = machine.now();
+  last_pumped_ = machine.now();
   while (!pending_.empty()) {
     SDL_Event e = pending_.front();
     pending_.pop_front();
@@ -183,10 +181,6 @@ void SdlHost::sleep_until(Nanos deadline) {
   present_if_changed(*machine_, false);
   // The wait ends early for a frame that changed too soon after the last.
   const Nanos until = std::min(deadline, next_frame_check_);
-  struct Watched {
-    SdlHost& host;
-    ~Watched() { host.last_watched_ = std::max(host.last_watched_, host.machine_->now()); }
-  } watched{*this};
   const auto wake = machine_->real_time_point(until);
   const Nanos remaining = (wake - std::chrono::steady_clock::now()).count();
   if (remaining <= 0) return;
@@ -201,7 +195,8 @@ void SdlHost::sleep_until(Nanos deadline) {
     pollfd connection{video_.input_fd(), POLLIN, 0};
     timespec timeout{static_cast<time_t>(remaining / platform::kNanosPerSecond),
                      static_cast<long>(remaining % platform::kNanosPerSecond)};
-    if (ppoll(&connection, 1, &timeout, nullptr) > 0) input_waiting_ = true;
+    // A signal (SIGTERM) ends the sleep too: SDL's handler has run.
+    if (ppoll(&connection, 1, &timeout, nullptr) != 0) input_waiting_ = true;
     return;
   }
   // Whole milliseconds, rounded up: at most a millisecond late, which the

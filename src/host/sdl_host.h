@@ -54,9 +54,10 @@ class SdlHost : public platform::HostLink {
   bool input_waiting_ = false;     // the connection woke a sleep
   KeyHolds holds_;
   // The window system is watched while the machine sleeps and pumped when
-  // it has input; a machine that has not slept for kWatchGap is pumped
-  // anyway (a busy or lagging machine must still take input).
-  platform::Nanos last_watched_ = 0;
+  // it has input, and at least every kPumpGap: a machine that does not
+  // sleep must still take input, and a signal may have come to another
+  // thread (SDL turns SIGTERM into a quit event only when pumped).
+  platform::Nanos last_pumped_ = 0;
   // The machine hands over the card's sound whenever it sleeps or serves the
   // host; the audio FIFO needs it at least every feed interval.
   platform::Nanos feed_interval_ = platform::kNever;
