@@ -79,7 +79,8 @@ void SdlHost::present_if_changed(platform::Machine& machine, bool force) {
   const uint64_t generation = machine.display_generation();
   const bool changed = !shown_any_ || generation != shown_generation_;
   if (!force && !changed) {
-    next_frame_check_ = platform::kNever;  // a still picture: checked at sleeps only
+    // A still picture is checked at sleeps only; a blinking one when it flips.
+    next_frame_check_ = machine.next_display_flip();
     return;
   }
   if (!force && last_present_ >= 0 && now < last_present_ + frame_interval_) {

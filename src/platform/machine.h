@@ -255,6 +255,9 @@ class Machine {
   void flush_sound();
   // Changes whenever the picture render() would produce may have changed.
   uint64_t display_generation();
+  // When the picture next changes by itself (a blinking cursor or text),
+  // as the last display_generation() found it; kNever when it is still.
+  Nanos next_display_flip() const;
   Snapshot snapshot();
 
   // --- device access for tests and tools ---------------------------------

@@ -49,6 +49,10 @@ uint16_t Machine::vbe_set_window(uint8_t window, uint16_t position) {
 void Machine::render(Frame& out) {
   vga().render(out, mouse().pointer_cell());
 }
+Nanos Machine::next_display_flip() const {
+  return vga_->next_display_flip();
+}
+
 uint64_t Machine::display_generation() {
   return vga().display_generation(mouse().pointer_cell());
 }

@@ -166,7 +166,11 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
     h = mix(h, s.crtc.version());
     h = mix(h, s.character_generator.version());
     h = mix(h, pointer_cell ? *pointer_cell : 0x10000u);  // no pointer: no cell number
-    if (d.cursor_start <= d.cursor_end && s.crtc.cursor_enabled()) h = mix(h, d.cursor_on);
+    s.flips_every = 0;
+    if (d.cursor_start <= d.cursor_end && s.crtc.cursor_enabled()) {
+      h = mix(h, d.cursor_on);
+      s.flips_every = kCursorBlinkFrames;
+    }
     // The cells either window shows, and whether any of them blinks.
     const int cell_height = d.max_scan_line + 1;
     const int cells_per_row = d.offset * 2;
@@ -187,14 +191,25 @@ uint64_t Vga::display_generation(std::optional<uint16_t> pointer_cell) {
     };
     add_cells(d.start_address, split, d.preset_row_scan);
     add_cells(0, kTextFrameHeight - split, 0);
-    if ((attributes & kAttributeBlink) && (d.mode_control & kModeControlBlink))
+    if ((attributes & kAttributeBlink) && (d.mode_control & kModeControlBlink)) {
       h = mix(h, d.blink_visible);
+      if (s.flips_every == 0) s.flips_every = kBlinkFrames;
+    }
   }
   if (h != s.last_fingerprint) {
     s.last_fingerprint = h;
     ++s.generation;
   }
   return s.generation;
+}
+
+Nanos Vga::next_display_flip() const {
+  const State& s = *state_;
+  if (s.mode == VideoMode::kVbe101 || s.flips_every == 0) return kNever;
+  const int64_t frame = beam_at(kMode3Timing, machine_.now()).frame;
+  const int64_t next = (frame / s.flips_every + 1) * s.flips_every;
+  const int64_t dots = next * kMode3Timing.dots_per_line * kMode3Timing.lines_per_frame;
+  return time_of_dot(kMode3Timing, dots);
 }
 
 void Vga::fill_snapshot(Snapshot& snapshot) const {

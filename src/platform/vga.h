@@ -47,6 +47,9 @@ class Vga {
   // the previous call's.
   uint64_t display_generation(std::optional<uint16_t> pointer_cell);
   uint64_t display_generation();
+  // When the picture next changes by itself (cursor or text blink), as the
+  // last display_generation() found it; kNever for a still picture.
+  Nanos next_display_flip() const;
   void fill_snapshot(Snapshot& s) const;
 
   struct State;  // defined in vga_state.h, shared by the vga_*.cpp files

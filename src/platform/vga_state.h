@@ -52,6 +52,9 @@ struct Vga::State {
   uint64_t last_fingerprint = 0;
   uint64_t generation = 0;
   std::optional<uint16_t> last_pointer_cell;
+  // Frames between two changes of the picture by itself (the cursor or
+  // blinking text, as the last fingerprint found them); 0 when still.
+  int flips_every = 0;
 
   const BeamTiming& timing() const {
     return mode == VideoMode::kVbe101 ? kVbe101Timing : kMode3Timing;

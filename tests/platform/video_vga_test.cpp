@@ -215,6 +215,7 @@ TEST(VideoVga, DisplayGenerationChangesOnlyWithThePicture) {
   m.video_set_cursor_shape(0x20, 0);  // a blinking cursor would change it every 8 frames
   const uint64_t g0 = vga.display_generation(std::nullopt);
   EXPECT_EQ(vga.display_generation(std::nullopt), g0);
+  EXPECT_EQ(vga.next_display_flip(), kNever);  // a still picture
   run_until(m, beam_time(40, 0));
   EXPECT_EQ(vga.display_generation(std::nullopt), g0);
 
@@ -233,6 +234,7 @@ TEST(VideoVga, DisplayGenerationChangesOnlyWithThePicture) {
 
   text(m)[1] = 0x87;  // a blinking cell: the phase flips every 16 frames
   const uint64_t g4 = vga.display_generation(uint16_t{5});
+  EXPECT_EQ(vga.next_display_flip(), beam_time(48, 0));  // the host shows the flip then
   run_until(m, beam_time(47, 0));
   EXPECT_EQ(vga.display_generation(uint16_t{5}), g4);  // frames 32-47 share a phase
   run_until(m, beam_time(48, 0));
