@@ -1,6 +1,7 @@
 #include "platform/dma8237.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/io_bus.h"
 #include "platform/memory.h"
@@ -85,21 +86,33 @@ void Dma8237::write(uint16_t port, uint8_t value) {
 
 size_t Dma8237::transfer_read(int channel, uint8_t* out, size_t count) {
   Channel& ch = channels_[channel & 3];
+  const bool down = ch.mode & kDmaModeDecrement;
   size_t done = 0;
   while (done < count && !ch.masked) {
-    // The address counter has 16 bits and the page register does not count:
-    // a transfer wraps within its 64 KB page and never crosses into the next.
-    out[done++] = memory_.read8(uint32_t{ch.page} << 16 | ch.address);
-    ch.address = uint16_t(ch.mode & kDmaModeDecrement ? ch.address - 1 : ch.address + 1);
-    // Terminal count: the count register passes from 0 to FFFFh.
-    if (ch.count-- == 0) {
-      status_ |= uint8_t(1u << (channel & 3));
-      if (ch.mode & kDmaModeAutoInit) {
-        ch.address = ch.base_address;
-        ch.count = ch.base_count;
-      } else {
-        ch.masked = true;
-      }
+    // A run ends at the terminal count (the count register passing from 0
+    // to FFFFh) or, counting up, where the 16-bit address wraps: the page
+    // register does not count, so a transfer never leaves its 64 KB page.
+    size_t run = std::min<size_t>(count - done, size_t{ch.count} + 1);
+    const uint32_t page = uint32_t{ch.page} << 16;
+    if (down) {
+      for (size_t i = 0; i < run; ++i)
+        out[done + i] = memory_.read8(page | uint16_t(ch.address - i));
+      ch.address = uint16_t(ch.address - run);
+    } else {
+      run = std::min<size_t>(run, 0x10000 - size_t{ch.address});
+      std::memcpy(out + done, memory_.linear(page | ch.address), run);
+      ch.address = uint16_t(ch.address + run);
+    }
+    done += run;
+    const bool terminal_count = run == size_t{ch.count} + 1;
+    ch.count = uint16_t(ch.count - run);
+    if (!terminal_count) continue;
+    status_ |= uint8_t(1u << (channel & 3));
+    if (ch.mode & kDmaModeAutoInit) {
+      ch.address = ch.base_address;
+      ch.count = ch.base_count;
+    } else {
+      ch.masked = true;
     }
   }
   return done;

@@ -157,10 +157,12 @@ Nanos Machine::wait_for_clock(Nanos t) {
 }
 
 void Machine::operation(Nanos cost) {
-  Nanos target = now() + cost;
-  // Behind the clock (a late wake-up, a busy host): catch up at once,
-  // running what fell due in order.
-  if (scheduler_->is_real()) target = std::max(target, wait_for_clock(target));
+  const Nanos target = now() + cost;
+  // Behind the clock (a late wake-up, a stalled host) the machine does not
+  // jump, which would skip what the program polls for: its next waits run
+  // without sleeping until it has caught up, which takes little, since
+  // costs run far faster than the clock.
+  if (scheduler_->is_real()) wait_for_clock(target);
   advance_to(target);
 }
 

@@ -24,8 +24,10 @@
 // Real time: machine time follows the host's steady clock. Costs and short
 // waits may carry it ahead of the clock by up to Scheduler::kMaxLead without
 // a sleep; a wait that would go further sleeps until the clock reaches it
-// (input ends the sleep early). A late wake-up is absorbed: a wait never
-// ends past its own end, and the next operation catches up with the clock.
+// (input ends the sleep early). A late wake-up or a stall is absorbed, never
+// skipped over: a wait never ends past its own end, and the waits after it
+// run without sleeping until the machine has caught up with the clock (a lag
+// beyond Scheduler::kMaxLag, a suspended process, is forgotten instead).
 //
 // Single-threaded: only the thread that runs the main flow may call in.
 #pragma once

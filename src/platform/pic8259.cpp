@@ -97,6 +97,7 @@ void Pic8259::raise(uint8_t irq) {
 }
 
 std::optional<uint8_t> Pic8259::pending_irq() const {
+  if ((irr_ & ~imr_) == 0) return std::nullopt;  // the usual answer, asked between operations
   const int request = highest(uint8_t(irr_ & ~imr_));
   if (request == 8 || request >= highest(isr_)) return std::nullopt;
   return uint8_t(request);

@@ -1,7 +1,7 @@
 // Machine time and the things that come due in it. Time is integer
 // nanoseconds. In virtual mode it moves only by the cost of operations and by
 // waits, which jump; in real mode it follows the host's steady clock, ahead
-// of it by at most kMaxLead and behind it only until the next operation
+// of it by at most kMaxLead and behind it only until its next waits
 // (operations still cost their time, so hardware waits counted in polls
 // behave the same in both modes).
 //
