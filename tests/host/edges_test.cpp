@@ -2,12 +2,11 @@
 // destroy the container or an earlier file, printable messages.
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "file_size_limit.h"
 #include "host/headless_host.h"
 #include "host/options.h"
 #include "host/png_file.h"
@@ -23,22 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScratchDir;
 
-// Files larger than the limit, as a disk that fills up would refuse them,
-// for the rest of a scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
+using zeb4::scratch::FileSizeLimit;
 
 std::string host_error(const std::function<void()>& f) {
   try {

@@ -1,13 +1,12 @@
 // No command destroys its own input, writes through a planted link, waits on
 // a FIFO, reads without a bound or leaves half a file behind.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "command_run.h"
+#include "file_size_limit.h"
 #include "fixtures.h"
 #include "zeb4-tool/file_io.h"
 
@@ -39,22 +38,7 @@ bool has_temporary(const fs::path& folder) {
   return false;
 }
 
-// Files larger than the limit, as a disk that fills up would refuse them,
-// for the rest of a scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
+using zeb4::scratch::FileSizeLimit;
 
 TEST_F(FileSafety, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
   const fs::path content = root_ / "content";

@@ -4,6 +4,7 @@
 #include "command_run.h"
 #include "fixtures.h"
 #include "zeb4-tool/file_io.h"
+#include "zeb4-tool/markup_import.h"
 #include "zeb4-tool/module_import.h"
 
 namespace zeb4::tool {
@@ -115,6 +116,15 @@ TEST_F(ToolMessages, UntrustedBytesArePrintedEscaped) {
             std::string::npos)
       << message;
   EXPECT_EQ(message.find('\x1b'), std::string::npos);
+  for (const char* markup : {"@\x1b[31mred\n", "{\x1b[2J}\n"}) {
+    try {
+      import_markup(markup, 25);
+      ADD_FAILURE() << "accepted";
+    } catch (const ImportError& e) {
+      EXPECT_EQ(std::string(e.what()).find('\x1b'), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("\\x1b["), std::string::npos) << e.what();
+    }
+  }
   const std::string option = "--" + std::string(100'000, 'x');
   const std::string usage = errors_of(status, "build", {option});
   EXPECT_EQ(status, 2);
