@@ -29,9 +29,6 @@ int run_magazine_guarded(platform::Machine& pc) {
 
 namespace {
 
-// DOS file sizes are 32-bit: the magazine cannot open a larger container.
-constexpr uint64_t kLargestDosFileBytes = 0xFFFF'FFFF;
-
 // The container the DOS layer would open, if there is one.
 std::optional<std::filesystem::path> container_path(const HostOptions& options) {
   return platform::DosFiles(options.dos_directory).resolve(control::kContainerName);
@@ -44,7 +41,7 @@ void check_container_size(const HostOptions& options) {
   if (!path) return;
   std::error_code error;
   const uintmax_t bytes = std::filesystem::file_size(*path, error);
-  if (!error && bytes > kLargestDosFileBytes) {
+  if (!error && bytes > platform::DosFiles::kLargestFileBytes) {
     throw platform::HostError(io::printable_name(path->string()) + " is " + std::to_string(bytes) +
                               " bytes; DOS files end below 4 GiB, and a container is 4,790,728");
   }

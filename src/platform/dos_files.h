@@ -28,6 +28,8 @@ class DosFiles {
   static constexpr uint8_t kAccessModeMask = 0x07;
   static constexpr uint8_t kAccessReadOnly = 0x00;
   static constexpr uint8_t kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2;
+  // DOS file sizes and offsets are 32-bit: no DOS file reaches 4 GiB.
+  static constexpr uint64_t kLargestFileBytes = 0xFFFF'FFFF;
 
   explicit DosFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
 

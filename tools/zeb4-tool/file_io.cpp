@@ -1,6 +1,7 @@
 #include "zeb4-tool/file_io.h"
 
 #include "control/catalogue.h"
+#include "platform/dos_files.h"
 
 namespace zeb4::tool {
 
@@ -31,7 +32,7 @@ std::string extra_bytes_warning(uint64_t extra_bytes) {
 
 std::string dos_size_problem(const ContainerFile& file) {
   const uint64_t total = file.bytes.size() + file.extra_bytes;
-  if (total <= kLargestDosFileBytes) return {};
+  if (total <= platform::DosFiles::kLargestFileBytes) return {};
   return "the file is " + std::to_string(total) +
          " bytes; DOS files end below 4 GiB, so the magazine cannot open it";
 }

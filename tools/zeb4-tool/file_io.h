@@ -29,10 +29,6 @@ struct ContainerFile {
 };
 ContainerFile read_container_file(const std::filesystem::path& path);
 
-// DOS file sizes and offsets are 32-bit: the magazine cannot open a
-// container of 4 GiB or more.
-inline constexpr uint64_t kLargestDosFileBytes = 0xFFFF'FFFF;
-
 // What check, list and extract say about bytes behind the container.
 std::string extra_bytes_warning(uint64_t extra_bytes);
 // The problem of a file too large for DOS, or an empty string.
