@@ -16,8 +16,10 @@ namespace {
 // drive and directory separators and wildcards.
 constexpr std::string_view kRefusedCharacters = ":/\\*?";
 // A listing made within this time of the directory's last change is not
-// trusted next time: a change in the same clock tick leaves the time as it was.
-constexpr int64_t kRecentChangeNs = 2'000'000'000;
+// trusted next time: file systems stamp changes with the kernel's coarse
+// clock (a tick of 1 to 10 ms), so a second change in the same tick would
+// leave the time as it was.
+constexpr int64_t kRecentChangeNs = 50'000'000;
 
 std::string lower_case(std::string_view name) {
   std::string lower(name);
@@ -55,7 +57,7 @@ const std::vector<std::pair<std::string, std::string>>& DosFiles::listing() cons
   }
   std::sort(fresh.names.begin(), fresh.names.end());
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   fresh.valid = !error;
   fresh.changed_ns = changed;
   fresh.inode = uint64_t{st.st_ino};
