@@ -88,7 +88,9 @@ TEST_F(FileSafety, RenderPlaysExactlyTheFileNamed) {
   const Bytes loud = with_note(test::make_module({{4000, 64, 0, 4000, 0x60}}, 1));
   write_file(root_ / "Song.mod", quiet);
   write_file(root_ / "song.MOD", loud);
-  write_file(root_ / "my..song.mod", loud);
+  // Names the DOS layer refuses: "..", a backslash, a drive colon, wildcards.
+  const char* kUnusualNames[] = {"my..song.mod", "a\\b.mod", "c:d.mod", "what?.mod", "*.mod"};
+  for (const char* name : kUnusualNames) write_file(root_ / name, loud);
   const fs::path alone = root_ / "alone";
   fs::create_directories(alone);
   write_file(alone / "quiet.mod", quiet);
@@ -103,7 +105,7 @@ TEST_F(FileSafety, RenderPlaysExactlyTheFileNamed) {
   ASSERT_NE(quiet_alone, loud_alone);
   EXPECT_EQ(render_wav(root_ / "Song.mod", "q.wav"), quiet_alone);
   EXPECT_EQ(render_wav(root_ / "song.MOD", "l.wav"), loud_alone);
-  EXPECT_EQ(render_wav(root_ / "my..song.mod", "d.wav"), loud_alone);
+  for (const char* name : kUnusualNames) EXPECT_EQ(render_wav(root_ / name, "d.wav"), loud_alone);
 }
 
 TEST_F(FileSafety, OutputsThatAreNoRegularFileAreRefused) {
