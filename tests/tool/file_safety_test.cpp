@@ -193,7 +193,15 @@ TEST_F(FileSafety, ExtractKeepsExistingFilesAndNeverFollowsLinks) {
       << message;
   EXPECT_EQ(read_file(root_ / "victim"), (Bytes{'k', 'e', 'e', 'p'}));
 
+  // Nor is the container itself replaced, whatever its name.
   fs::remove(out / "song-2.mod");
+  write_file(out / "song-3.mod", fixture_container());
+  message = errors_of(status, "extract", {(out / "song-3.mod").string(), out.string(), "--force"});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("song-3.mod is the container being extracted"), std::string::npos)
+      << message;
+  EXPECT_EQ(read_file(out / "song-3.mod"), fixture_container());
+
   EXPECT_EQ(run("extract", {(root_ / "ZEB-4.EXE").string(), out.string(), "--force"}), 0);
   EXPECT_EQ(read_file(out / "intro.bin").size(), 11680u);
 }

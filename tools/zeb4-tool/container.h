@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/catalogue.h"
+#include "io/files.h"
 #include "zeb4-tool/bytes.h"
 
 namespace zeb4::tool {
@@ -48,11 +49,13 @@ std::vector<ExtractedFile> extract_files(ByteView container);
 
 // Writes every item into the folder (made if missing). An existing file is
 // refused before anything is written, unless `replace`; links are never
-// written through. Returns the files written. Throws ImportError naming the
-// file that failed and how many were written before it.
+// written through, nor is one of `inputs` (the container itself). Returns the
+// files written. Throws ImportError naming the file that failed and how many
+// were written before it.
 std::vector<std::filesystem::path> extract_container(ByteView container,
                                                      const std::filesystem::path& folder,
-                                                     bool replace = false);
+                                                     bool replace = false,
+                                                     const std::vector<io::FileId>& inputs = {});
 
 std::string_view kind_name(control::ItemKind kind);
 

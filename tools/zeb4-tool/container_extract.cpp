@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "io/printable.h"
@@ -47,7 +48,8 @@ std::vector<ExtractedFile> extract_files(ByteView container) {
   return files;
 }
 
-std::vector<fs::path> extract_container(ByteView container, const fs::path& folder, bool replace) {
+std::vector<fs::path> extract_container(ByteView container, const fs::path& folder, bool replace,
+                                        const std::vector<io::FileId>& inputs) {
   const std::vector<ExtractedFile> files = extract_files(container);
   std::error_code error;
   fs::create_directories(folder, error);
@@ -62,10 +64,13 @@ std::vector<fs::path> extract_container(ByteView container, const fs::path& fold
     const fs::path path = folder / file.name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
-    if (replace && S_ISREG(st.st_mode)) continue;
+    const bool input =
+        std::find(inputs.begin(), inputs.end(), io::FileId{st.st_dev, st.st_ino}) != inputs.end();
+    if (replace && S_ISREG(st.st_mode) && !input) continue;
     if (refused++ == 0) {
       first = io::printable_name(path.string()) +
               (S_ISLNK(st.st_mode)   ? " is a link; outputs are not written through links"
+               : input               ? " is the container being extracted"
                : S_ISREG(st.st_mode) ? " already exists"
                                      : " is not a regular file");
     }
@@ -79,7 +84,7 @@ std::vector<fs::path> extract_container(ByteView container, const fs::path& fold
   for (const auto& file : files) {
     const fs::path path = folder / file.name;
     try {
-      write_file(path, file.bytes, replace);
+      write_file(path, file.bytes, replace, inputs);
     } catch (const ImportError& e) {
       throw ImportError(std::string(e.what()) + "; " + std::to_string(written.size()) + " of " +
                         std::to_string(files.size()) + " files were written before it");

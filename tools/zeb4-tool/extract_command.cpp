@@ -49,7 +49,7 @@ int run_extract(const std::vector<std::string>& args) {
       std::fprintf(stderr, "zeb4-tool extract: %s: warning: %s\n", shown.c_str(),
                    extra_bytes_warning(container.extra_bytes).c_str());
     }
-    const auto written = extract_container(container.bytes, names[1], force);
+    const auto written = extract_container(container.bytes, names[1], force, file_ids({names[0]}));
     std::printf("%s: %zu files written to %s\n", shown.c_str(), written.size(),
                 io::printable_name(names[1]).c_str());
   } catch (const ImportError& e) {

@@ -53,8 +53,10 @@ void write_file_atomically(const fs::path& path, ByteView bytes, const io::Outpu
   }
 }
 
-void write_file(const fs::path& path, ByteView bytes, bool replace) {
+void write_file(const fs::path& path, ByteView bytes, bool replace,
+                const std::vector<io::FileId>& inputs) {
   io::OutputRules rules;
+  rules.inputs = inputs;
   rules.replace = replace;
   rules.follow_link = false;
   write_file_atomically(path, bytes, rules);

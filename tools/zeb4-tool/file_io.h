@@ -43,8 +43,10 @@ std::vector<io::FileId> file_ids(const std::vector<std::filesystem::path>& paths
 void write_file_atomically(const std::filesystem::path& path, ByteView bytes,
                            const io::OutputRules& rules = {});
 
-// A new file (extract): an existing one is replaced only when `replace`; a
-// link is never written through. Throws ImportError naming the file.
-void write_file(const std::filesystem::path& path, ByteView bytes, bool replace = true);
+// A new file (extract): an existing one is replaced only when `replace` and
+// when it is none of `inputs`; a link is never written through. Throws
+// ImportError naming the file.
+void write_file(const std::filesystem::path& path, ByteView bytes, bool replace = true,
+                const std::vector<io::FileId>& inputs = {});
 
 }  // namespace zeb4::tool
