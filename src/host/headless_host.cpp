@@ -9,8 +9,12 @@
 namespace zeb4::host {
 
 HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav,
-                           std::ostream& console)
-    : script_(std::move(script)), time_limit_(time_limit), wav_(wav), console_(console) {}
+                           std::ostream& console, io::OutputRules outputs)
+    : script_(std::move(script)),
+      outputs_(std::move(outputs)),
+      time_limit_(time_limit),
+      wav_(wav),
+      console_(console) {}
 
 platform::Nanos HeadlessHost::next_service_time() {
   platform::Nanos next =
@@ -52,11 +56,11 @@ void HeadlessHost::run_action(platform::Machine& machine, const ScriptAction& a)
     case ActionKind::kShot: {
       platform::Frame frame;
       machine.render(frame);
-      write_png(a.path, frame);
+      write_png(script_.captures.at(next_capture_++), frame, outputs_);
       break;
     }
     case ActionKind::kState:
-      write_state_file(a.path, machine.snapshot());
+      write_state_file(script_.captures.at(next_capture_++), machine.snapshot(), outputs_);
       break;
   }
 }

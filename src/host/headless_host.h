@@ -7,6 +7,7 @@
 #include "host/console_text.h"
 #include "host/script.h"
 #include "host/wav_writer.h"
+#include "io/files.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 
@@ -14,8 +15,11 @@ namespace zeb4::host {
 
 class HeadlessHost : public platform::HostLink {
  public:
-  // `wav` may be null; it and `console` must outlive the host.
-  HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav, std::ostream& console);
+  // `wav` may be null; it and `console` must outlive the host. The script's
+  // shots and states are written under `outputs` (which protect the run's
+  // inputs, such as the container).
+  HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav, std::ostream& console,
+               io::OutputRules outputs = {});
 
   platform::Nanos next_service_time() override;
   // Runs every script action that has come due; throws HostStop{124} once
@@ -37,6 +41,8 @@ class HeadlessHost : public platform::HostLink {
   platform::Machine* machine_ = nullptr;
   Script script_;
   size_t next_ = 0;
+  size_t next_capture_ = 0;  // index into script_.captures
+  io::OutputRules outputs_;
   platform::Nanos time_limit_ = platform::kNever;
   WavWriter* wav_ = nullptr;
   Console console_;

@@ -1,8 +1,12 @@
 #include "host/options.h"
 
+#include <cctype>
 #include <charconv>
-#include <cmath>
 #include <string_view>
+
+#include "host/script.h"
+#include "io/decimal.h"
+#include "io/printable.h"
 
 namespace zeb4::host {
 namespace {
@@ -19,27 +23,27 @@ constexpr int kScaleHighest = 16;
 template <typename T>
 T parse_number(std::string_view option, std::string_view text, int base = 10) {
   T value{};
+  const bool digits = !text.empty() && std::isxdigit(static_cast<unsigned char>(text[0]));
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (error != std::errc{} || end != text.data() + text.size()) {
-    throw HostError("option " + std::string(option) + ": not a number: '" + std::string(text) +
+  if (!digits || error != std::errc{} || end != text.data() + text.size()) {
+    throw HostError("option " + std::string(option) + ": not a number: '" + io::printable(text) +
                     "'");
   }
   return value;
 }
 
+// Decimal seconds ("5", "2.5"), nothing else, up to the longest run.
 double parse_seconds(std::string_view option, std::string_view text) {
-  std::string copy(text);
-  size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(copy, &used);
-  } catch (const std::exception&) {
-    used = 0;
+  const io::ParsedNumber nanos = io::parse_seconds_as_nanos(text, kLongestRunSeconds);
+  if (nanos.error == io::NumberError::kOutOfRange) {
+    throw HostError("option " + std::string(option) + ": must be 0 to " +
+                    std::to_string(kLongestRunSeconds) + " seconds, got " + io::printable(text));
   }
-  if (used != copy.size() || !std::isfinite(value) || value < 0) {
-    throw HostError("option " + std::string(option) + ": not a time in seconds: '" + copy + "'");
+  if (!nanos) {
+    throw HostError("option " + std::string(option) + ": not a time in seconds: '" +
+                    io::printable(text) + "'");
   }
-  return value;
+  return static_cast<double>(nanos.value) / double(platform::kNanosPerSecond);
 }
 
 }  // namespace
@@ -59,7 +63,9 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       continue;
     }
     auto value = [&]() -> std::string_view {
-      if (i + 1 >= args.size()) throw HostError("option " + word + " needs a value");
+      if (i + 1 >= args.size()) {
+        throw HostError("option " + io::printable(word) + " needs a value");
+      }
       return args[++i];
     };
     if (word == "--headless") {
@@ -109,7 +115,7 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
     } else if (word == "--dir") {
       o.dos_directory = std::filesystem::path(std::string(value()));
     } else {
-      throw HostError("unknown option " + word + " (see --help)");
+      throw HostError("unknown option " + io::printable(word) + " (see --help)");
     }
   }
   return o;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numeric>
 
+#include "io/printable.h"
 #include "platform/types.h"
 
 namespace zeb4::host {
@@ -101,10 +102,12 @@ bool read_rows(png_structp png, png_infop info, std::FILE* file, DecodedPng& out
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const platform::Frame& frame) {
+void write_png(const std::filesystem::path& path, const platform::Frame& frame,
+               const io::OutputRules& rules) {
+  const std::string shown = io::printable_name(path.string());
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgb.size() != size_t(frame.width) * size_t(frame.height)) {
-    throw HostError("cannot write " + path.string() + ": no frame to write");
+    throw HostError("cannot write " + shown + ": no frame to write");
   }
   std::vector<uint8_t> pixels(frame.rgb.size() * 3);
   for (size_t i = 0; i < frame.rgb.size(); ++i) {
@@ -115,21 +118,22 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame) 
   std::vector<png_bytep> rows(size_t(frame.height));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = &pixels[y * size_t(frame.width) * 3];
 
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw HostError("cannot create " + path.string());
-  std::string why;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw HostError("cannot write " + path.string() + ": out of memory");
-  }
-  bool written = write_rows(png, info, file.get(), frame, rows);
-  png_destroy_write_struct(&png, &info);
-  if (!written) throw HostError("cannot write " + path.string() + ": " + why);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-    throw HostError("cannot write " + path.string());
+  try {
+    io::OutputFile file(path, rules);
+    std::string why;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+      png_destroy_write_struct(&png, nullptr);
+      throw HostError("cannot write " + shown + ": out of memory");
+    }
+    bool written = write_rows(png, info, file.stream(), frame, rows);
+    png_destroy_write_struct(&png, &info);
+    if (!written) throw HostError("cannot write " + shown + ": " + why);
+    file.commit();
+  } catch (const io::FileError& e) {
+    throw HostError(std::string("cannot write ") + e.what());
   }
 }
 

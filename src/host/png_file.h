@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "io/files.h"
 #include "platform/frame.h"
 #include "platform/types.h"
 
@@ -20,8 +21,11 @@ struct PngAspect {
 // terms: 0.7407... (720x400 at 4:3) gives 27:20.
 PngAspect png_aspect(double pixel_aspect);
 
+// Writes through a temporary renamed over path once the whole picture is on
+// disk; an output the rules refuse (the container, a device) is not written.
 // Throws platform::HostError when the file cannot be written.
-void write_png(const std::filesystem::path& path, const platform::Frame& frame);
+void write_png(const std::filesystem::path& path, const platform::Frame& frame,
+               const io::OutputRules& rules = {});
 
 // Reads an 8-bit RGB or RGBA PNG back (for tests and checks); the pixel
 // aspect comes from its pHYs chunk, 1 without one. Throws HostError.

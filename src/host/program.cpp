@@ -4,8 +4,12 @@
 #include <iostream>
 #include <optional>
 
+#include "control/catalogue.h"
 #include "control/run.h"
 #include "host/headless_host.h"
+#include "io/files.h"
+#include "io/printable.h"
+#include "platform/dos_files.h"
 
 #ifndef ZEB4_VERSION
 #define ZEB4_VERSION "0.1.0"
@@ -23,14 +27,47 @@ int run_magazine_guarded(platform::Machine& pc) {
   }
 }
 
+namespace {
+
+// The container the DOS layer would open, if there is one.
+std::optional<std::filesystem::path> container_path(const HostOptions& options) {
+  return platform::DosFiles(options.dos_directory).resolve(control::kContainerName);
+}
+
+// Refuses a container the magazine could not open for its size, with a
+// message that says so rather than the magazine's "Not Found".
+void check_container_size(const HostOptions& options) {
+  const auto path = container_path(options);
+  if (!path) return;
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(*path, error);
+  if (!error && bytes > platform::DosFiles::kLargestFileBytes) {
+    throw platform::HostError(io::printable_name(path->string()) + " is " + std::to_string(bytes) +
+                              " bytes; DOS files end below 4 GiB, and a container is 4,790,728");
+  }
+}
+
+// Headless outputs never overwrite the run's inputs: the container and the script.
+io::OutputRules headless_outputs(const HostOptions& options) {
+  io::OutputRules rules;
+  for (const auto& path : {container_path(options), options.script}) {
+    if (!path) continue;
+    if (const auto id = io::file_id(*path)) rules.inputs.push_back(*id);
+  }
+  return rules;
+}
+
+}  // namespace
+
 int run_headless(const HostOptions& options) {
   Script script = options.script ? load_script(*options.script) : Script{};
+  const io::OutputRules outputs = headless_outputs(options);
   std::optional<WavWriter> wav;
-  if (options.wav) wav.emplace(*options.wav);
+  if (options.wav) wav.emplace(*options.wav, outputs);
 
   auto limit = static_cast<platform::Nanos>(
       std::llround(options.max_time_s * double(platform::kNanosPerSecond)));
-  HeadlessHost host(std::move(script), limit, wav ? &*wav : nullptr, std::cout);
+  HeadlessHost host(std::move(script), limit, wav ? &*wav : nullptr, std::cout, outputs);
   platform::MachineConfig config = machine_config(options);
   config.time_mode = options.real_time ? platform::TimeMode::kReal : platform::TimeMode::kVirtual;
   config.time_limit = limit;
@@ -60,6 +97,7 @@ int run_program(const std::vector<std::string>& args) {
     if (!options.headless && (options.script || options.wav || options.real_time)) {
       throw platform::HostError("--script, --wav and --real-time need --headless");
     }
+    check_container_size(options);
     return options.headless ? run_headless(options) : run_window(options);
   } catch (const platform::HostError& e) {
     std::cout.flush();

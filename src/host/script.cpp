@@ -1,8 +1,8 @@
 #include "host/script.h"
 
-#include <charconv>
-#include <fstream>
-#include <sstream>
+#include "io/decimal.h"
+#include "io/files.h"
+#include "io/printable.h"
 
 namespace zeb4::host {
 namespace {
@@ -10,8 +10,9 @@ namespace {
 using platform::HostError;
 using platform::Nanos;
 
-// Longest single wait: a day of machine time keeps every sum far from overflow.
+// Longest single wait: a day of machine time.
 constexpr long long kLongestWaitMs = 24LL * 3600 * 1000;
+constexpr long long kLongestRunMs = kLongestRunSeconds * 1000;
 // Largest mouse step in one command: the INT 33h counters are 16-bit.
 constexpr int kLargestMickeys = 32767;
 
@@ -33,7 +34,7 @@ class LineParser {
       : name_(name), line_(line), words_(std::move(words)) {}
 
   [[noreturn]] void fail(const std::string& why) const {
-    throw HostError(std::string(name_) + " line " + std::to_string(line_) + ": " + why);
+    throw HostError(io::printable_name(name_) + " line " + std::to_string(line_) + ": " + why);
   }
 
   void expect_arguments(size_t least, size_t most) const {
@@ -50,23 +51,31 @@ class LineParser {
   size_t size() const { return words_.size(); }
 
   long long integer(size_t i, long long lowest, long long highest) const {
-    std::string_view text = words_[i];
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-      fail("not a number: '" + std::string(text) + "'");
+    const std::string_view text = words_[i];
+    const io::ParsedNumber number = io::parse_integer(text, lowest, highest);
+    if (number.error == io::NumberError::kNotANumber) {
+      fail("not a number: '" + io::printable(text) + "'");
     }
-    if (value < lowest || value > highest) {
+    if (number.error == io::NumberError::kOutOfRange) {
       fail("out of range (" + std::to_string(lowest) + " to " + std::to_string(highest) +
-           "): " + std::string(text));
+           "): " + io::printable(text));
     }
-    return value;
+    return number.value;
   }
 
   KeyCode key(size_t i) const {
     auto code = key_from_name(words_[i]);
-    if (!code) fail("unknown key '" + std::string(words_[i]) + "'");
+    if (!code) fail("unknown key '" + io::printable(words_[i]) + "'");
     return *code;
+  }
+
+  // Moves the script's clock on by `ms`, refusing a script that runs longer
+  // than the longest run.
+  void advance(long long& now_ms, long long ms) const {
+    if (ms > kLongestRunMs - now_ms) {
+      fail("the script runs longer than " + std::to_string(kLongestRunSeconds) + " seconds");
+    }
+    now_ms += ms;
   }
 
  private:
@@ -79,7 +88,7 @@ class LineParser {
 
 Script parse_script(std::string_view text, std::string_view name) {
   Script script;
-  Nanos now = 0;
+  long long now_ms = 0;
   int line_number = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -95,11 +104,11 @@ Script parse_script(std::string_view text, std::string_view name) {
     LineParser p(name, line_number, words);
     std::string_view command = p.word(0);
     ScriptAction a;
-    a.at = now;
+    a.at = now_ms * platform::kNanosPerMilli;
     a.line = line_number;
     if (command == "wait") {
       p.expect_arguments(1, 1);
-      now += p.integer(1, 0, kLongestWaitMs) * platform::kNanosPerMilli;
+      p.advance(now_ms, p.integer(1, 0, kLongestWaitMs));
       continue;
     } else if (command == "press" || command == "release") {
       p.expect_arguments(1, 1);
@@ -111,14 +120,14 @@ Script parse_script(std::string_view text, std::string_view name) {
       a.key = p.key(1);
       long long hold = p.size() > 2 ? p.integer(2, 0, kLongestWaitMs) : kDefaultTapMs;
       script.actions.push_back(a);
-      now += hold * platform::kNanosPerMilli;
+      p.advance(now_ms, hold);
       a.kind = ActionKind::kRelease;
-      a.at = now;
+      a.at = now_ms * platform::kNanosPerMilli;
     } else if (command == "mouse") {
       p.expect_arguments(2, 2);
       a.kind = ActionKind::kMouse;
-      a.dx = static_cast<int>(p.integer(1, -kLargestMickeys, kLargestMickeys));
-      a.dy = static_cast<int>(p.integer(2, -kLargestMickeys, kLargestMickeys));
+      a.dx = static_cast<int16_t>(p.integer(1, -kLargestMickeys, kLargestMickeys));
+      a.dy = static_cast<int16_t>(p.integer(2, -kLargestMickeys, kLargestMickeys));
     } else if (command == "button") {
       p.expect_arguments(2, 2);
       a.kind = ActionKind::kButton;
@@ -127,34 +136,39 @@ Script parse_script(std::string_view text, std::string_view name) {
       } else if (p.word(1) == "right") {
         a.button = 1;
       } else {
-        p.fail("button must be left or right, got '" + std::string(p.word(1)) + "'");
+        p.fail("button must be left or right, got '" + io::printable(p.word(1)) + "'");
       }
       if (p.word(2) == "down") {
         a.down = true;
       } else if (p.word(2) == "up") {
         a.down = false;
       } else {
-        p.fail("button state must be down or up, got '" + std::string(p.word(2)) + "'");
+        p.fail("button state must be down or up, got '" + io::printable(p.word(2)) + "'");
       }
     } else if (command == "shot" || command == "state") {
       p.expect_arguments(1, 1);
       a.kind = command == "shot" ? ActionKind::kShot : ActionKind::kState;
-      a.path = std::string(p.word(1));
+      script.captures.emplace_back(p.word(1));
     } else {
-      p.fail("unknown command '" + std::string(command) + "'");
+      p.fail("unknown command '" + io::printable(command) + "'");
     }
-    script.actions.push_back(std::move(a));
+    script.actions.push_back(a);
   }
-  script.end = now;
+  script.end = now_ms * platform::kNanosPerMilli;
   return script;
 }
 
 Script load_script(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("cannot read script " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_script(text.str(), path.string());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = io::read_regular_file(
+        path, kLargestScriptBytes,
+        "a script is at most " + std::to_string(kLargestScriptBytes) + " bytes");
+  } catch (const io::FileError& e) {
+    throw HostError(std::string("cannot read script ") + e.what());
+  }
+  return parse_script(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      path.string());
 }
 
 }  // namespace zeb4::host

@@ -2,9 +2,13 @@
 //
 // One command per line, '#' starts a comment. The whole script is parsed
 // before the run into actions at machine times: `wait MS` moves the time on,
-// `tap KEY [MS]` becomes a press now and a release MS later.
+// `tap KEY [MS]` becomes a press now and a release MS later. The parsed form
+// is compact (24 bytes an action, file names kept once), so that even a
+// script of millions of lines takes a few times its own size.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,25 +19,33 @@
 
 namespace zeb4::host {
 
-enum class ActionKind { kPress, kRelease, kMouse, kButton, kShot, kState };
+enum class ActionKind : uint8_t { kPress, kRelease, kMouse, kButton, kShot, kState };
 
 struct ScriptAction {
-  ActionKind kind = ActionKind::kPress;
   platform::Nanos at = 0;  // machine time
-  int line = 0;            // where it came from, for messages
+  int32_t line = 0;        // where it came from, for messages
+  ActionKind kind = ActionKind::kPress;
   KeyCode key;             // kPress, kRelease
-  int dx = 0, dy = 0;      // kMouse, in mickeys
-  int button = 0;          // kButton: 0 left, 1 right
+  uint8_t button = 0;      // kButton: 0 left, 1 right
   bool down = false;       // kButton
-  std::string path;        // kShot, kState
+  int16_t dx = 0, dy = 0;  // kMouse, in mickeys
 };
 
 struct Script {
-  std::vector<ScriptAction> actions;  // in order, times never decreasing
-  platform::Nanos end = 0;            // time after the last command
+  // In order, times never decreasing. A deque grows without copying, so a
+  // long script never holds its actions twice.
+  std::deque<ScriptAction> actions;
+  // The file of every kShot and kState action, in the order of those actions.
+  std::vector<std::string> captures;
+  platform::Nanos end = 0;  // time after the last command
 };
 
 inline constexpr int kDefaultTapMs = 40;
+// The longest run a script may describe, and the largest --max-time: far
+// beyond any real run, and far below where nanoseconds overflow.
+inline constexpr int64_t kLongestRunSeconds = 1'000'000'000;
+// Scripts are read whole; none needs to be larger.
+inline constexpr uint64_t kLargestScriptBytes = 1ull << 30;
 
 // Throws platform::HostError "NAME line N: ..." for the first bad line.
 Script parse_script(std::string_view text, std::string_view name);

@@ -1,6 +1,6 @@
 #include "host/state_json.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace zeb4::host {
 namespace {
@@ -55,12 +55,16 @@ void write_state_json(std::ostream& out, const platform::Snapshot& s) {
       << "}\n}\n";
 }
 
-void write_state_file(const std::filesystem::path& path, const platform::Snapshot& s) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw platform::HostError("cannot create " + path.string());
-  write_state_json(out, s);
-  out.flush();
-  if (!out) throw platform::HostError("cannot write " + path.string());
+void write_state_file(const std::filesystem::path& path, const platform::Snapshot& s,
+                      const io::OutputRules& rules) {
+  std::ostringstream text;
+  write_state_json(text, s);
+  const std::string json = text.str();
+  try {
+    io::write_output_file(path, json.data(), json.size(), rules);
+  } catch (const io::FileError& e) {
+    throw platform::HostError(std::string("cannot write ") + e.what());
+  }
 }
 
 }  // namespace zeb4::host

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "io/printable.h"
 #include "platform/types.h"
 
 namespace zeb4::host {
@@ -27,9 +28,14 @@ void put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path) : path_(path) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) throw platform::HostError("cannot create WAV file " + path.string());
+WavWriter::WavWriter(const std::filesystem::path& path, const io::OutputRules& rules)
+    : path_(path) {
+  try {
+    out_ = std::make_unique<io::OutputFile>(path, rules);
+  } catch (const io::FileError& e) {
+    throw platform::HostError(std::string("cannot create WAV file ") + e.what());
+  }
+  file_ = out_->stream();
   write_header();
 }
 
@@ -76,9 +82,16 @@ void WavWriter::finish() {
     std::fseek(file_, 0, SEEK_END);
     if (std::fputc(0, file_) == EOF) failed_ = true;
   }
-  if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
-  if (failed_) throw platform::HostError("cannot write WAV file " + path_.string());
+  std::unique_ptr<io::OutputFile> out = std::move(out_);
+  if (failed_) {
+    throw platform::HostError("cannot write WAV file " + io::printable_name(path_.string()));
+  }
+  try {
+    out->commit();
+  } catch (const io::FileError& e) {
+    throw platform::HostError(std::string("cannot write WAV file ") + e.what());
+  }
 }
 
 }  // namespace zeb4::host

@@ -1,12 +1,16 @@
 // Writes the sound card's output stream, unchanged, as an 8-bit unsigned
-// mono WAV file. The header's sizes are fixed up when the writer finishes.
+// mono WAV file. The samples go to a temporary beside the file; finishing
+// fixes up the header's sizes and renames it over the file, so an existing
+// file is replaced only by a whole WAV.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
+#include "io/files.h"
 #include "platform/types.h"
 
 namespace zeb4::host {
@@ -17,8 +21,9 @@ class WavWriter {
   static constexpr uint32_t kDefaultRateHz = 1'000'000 / 62;
   static constexpr size_t kHeaderBytes = 44;
 
-  // Throws platform::HostError when the file cannot be created.
-  explicit WavWriter(const std::filesystem::path& path);
+  // Throws platform::HostError when the file cannot be created or the rules
+  // refuse it (the container, a device).
+  explicit WavWriter(const std::filesystem::path& path, const io::OutputRules& rules = {});
   ~WavWriter();
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
@@ -26,8 +31,8 @@ class WavWriter {
   // The first call fixes the file's rate; a later change of rate is written
   // on at that first rate, since a WAV file has only one.
   void write(const uint8_t* samples, size_t count, uint32_t rate_hz);
-  // Fixes up the header and closes the file; throws HostError on a write
-  // failure. Further calls do nothing.
+  // Fixes up the header and moves the file into place; throws HostError on a
+  // write failure, leaving any earlier file as it was. Further calls do nothing.
   void finish();
 
   uint64_t samples_written() const { return samples_; }
@@ -37,7 +42,8 @@ class WavWriter {
   void write_header();
 
   std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<io::OutputFile> out_;
+  std::FILE* file_ = nullptr;  // out_'s stream
   uint32_t rate_hz_ = 0;
   uint64_t samples_ = 0;
   bool failed_ = false;

@@ -1,7 +1,10 @@
 #include "platform/dos_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <string>
 #include <system_error>
 
@@ -12,24 +15,72 @@ namespace {
 // Characters that make a name more than a plain file name in this directory:
 // drive and directory separators and wildcards.
 constexpr std::string_view kRefusedCharacters = ":/\\*?";
+// A listing made within this time of the directory's last change is not
+// trusted next time: file systems stamp changes with the kernel's coarse
+// clock (a tick of 1 to 10 ms), so a second change in the same tick would
+// leave the time as it was.
+constexpr int64_t kRecentChangeNs = 50'000'000;
 
-bool same_name(std::string_view dos, const std::string& host) {
-  return std::equal(dos.begin(), dos.end(), host.begin(), host.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
+std::string lower_case(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+int64_t nanos_of(const timespec& t) {
+  return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+bool names_regular_file(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> DosFiles::resolve(std::string_view name) const {
-  if (name.empty() || name.find_first_of(kRefusedCharacters) != std::string_view::npos ||
-      name.find("..") != std::string_view::npos || name == ".")
-    return std::nullopt;
+const std::vector<std::pair<std::string, std::string>>& DosFiles::listing() const {
+  struct stat st {};
+  if (::stat(directory_.c_str(), &st) != 0) {
+    listing_ = Listing{};
+    return listing_.names;
+  }
+  const int64_t changed = nanos_of(st.st_mtim);
+  if (listing_.valid && !listing_.recent && listing_.changed_ns == changed &&
+      listing_.inode == uint64_t{st.st_ino}) {
+    return listing_.names;
+  }
+  Listing fresh;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
-    if (!same_name(name, entry.path().filename().string())) continue;
-    if (entry.is_regular_file(error)) return entry.path();
+    std::string name = entry.path().filename().string();
+    fresh.names.emplace_back(lower_case(name), std::move(name));
+  }
+  std::sort(fresh.names.begin(), fresh.names.end());
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  fresh.valid = !error;
+  fresh.changed_ns = changed;
+  fresh.inode = uint64_t{st.st_ino};
+  fresh.recent = nanos_of(now) - changed < kRecentChangeNs;
+  listing_ = std::move(fresh);
+  ++listings_;
+  return listing_.names;
+}
+
+std::optional<std::filesystem::path> DosFiles::resolve(std::string_view name) const {
+  if (name.empty() || name.find_first_of(kRefusedCharacters) != std::string_view::npos ||
+      name.find("..") != std::string_view::npos || name == "." ||
+      name.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  // The exact name first: one stat, no listing.
+  const std::filesystem::path exact = directory_ / std::string(name);
+  if (names_regular_file(exact)) return exact;
+  const auto& names = listing();
+  const std::string lower = lower_case(name);
+  auto match = std::lower_bound(names.begin(), names.end(), std::pair(lower, std::string()));
+  for (; match != names.end() && match->first == lower; ++match) {
+    const std::filesystem::path path = directory_ / match->second;
+    if (names_regular_file(path)) return path;
   }
   return std::nullopt;
 }

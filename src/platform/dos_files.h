@@ -1,8 +1,10 @@
 // DOS file handles (INT 21h 3Dh, 42h, 3Fh, 3Eh) on the files of one host
-// directory, the DOS current directory. Names match case-insensitively; a
-// name with a drive, a directory, wildcards or ".." is refused like a
-// missing file. Files are read-only. Handles 0-4 are the standard devices
-// and never name a file here.
+// directory, the DOS current directory. Names match case-insensitively: a
+// file of exactly the name wins, otherwise the one case-insensitive match,
+// otherwise the first of several in byte order, the same on every file
+// system. A name with a drive, a directory, wildcards or ".." is refused
+// like a missing file. Files are read-only. Handles 0-4 are the standard
+// devices and never name a file here.
 //
 // Owned by the Machine's DOS services.
 #pragma once
@@ -13,7 +15,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zeb4::platform {
 
@@ -24,6 +28,8 @@ class DosFiles {
   static constexpr uint8_t kAccessModeMask = 0x07;
   static constexpr uint8_t kAccessReadOnly = 0x00;
   static constexpr uint8_t kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2;
+  // DOS file sizes and offsets are 32-bit: no DOS file reaches 4 GiB.
+  static constexpr uint64_t kLargestFileBytes = 0xFFFF'FFFF;
 
   explicit DosFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
@@ -36,6 +42,9 @@ class DosFiles {
 
   // The host file a DOS name refers to, if it is acceptable and exists.
   std::optional<std::filesystem::path> resolve(std::string_view name) const;
+  // How often the directory has been listed (the listing is kept until the
+  // directory changes), for tests and measurements.
+  int listings() const { return listings_; }
 
  private:
   struct FileCloser {
@@ -47,8 +56,20 @@ class DosFiles {
     uint64_t position = 0;
   };
   OpenFile* find(uint16_t handle);
+  // The directory's names by lower-case name, sorted, listed again only
+  // when the directory has changed since.
+  const std::vector<std::pair<std::string, std::string>>& listing() const;
 
   std::filesystem::path directory_;
+  struct Listing {
+    std::vector<std::pair<std::string, std::string>> names;  // (lower case, as stored)
+    bool valid = false;
+    int64_t changed_ns = 0;  // the directory's modification time when listed
+    uint64_t inode = 0;
+    bool recent = false;  // listed so soon after a change that a later one may share its time
+  };
+  mutable Listing listing_;
+  mutable int listings_ = 0;
   std::array<OpenFile, kMaxOpenFiles> files_{};
 };
 

@@ -80,7 +80,7 @@ TEST(Script, EveryCommandAtItsMachineTime) {
   EXPECT_TRUE(s.actions[7].down);
   EXPECT_EQ(s.actions[8].button, 1);
   EXPECT_FALSE(s.actions[8].down);
-  EXPECT_EQ(s.actions[9].path, "out/a.png");
+  EXPECT_EQ(s.captures, (std::vector<std::string>{"out/a.png", "s.json"}));
   EXPECT_EQ(s.actions[9].kind, ActionKind::kShot);
   // The last wait only moves the end.
   EXPECT_EQ(s.end, 1395 * kNanosPerMilli);
@@ -90,7 +90,7 @@ TEST(Script, StateCommandAndCrLfLines) {
   Script s = parse_script("wait 10\r\nstate now.json\r\n", "s.txt");
   ASSERT_EQ(s.actions.size(), 1u);
   EXPECT_EQ(s.actions[0].kind, ActionKind::kState);
-  EXPECT_EQ(s.actions[0].path, "now.json");
+  EXPECT_EQ(s.captures, std::vector<std::string>{"now.json"});
   EXPECT_EQ(s.actions[0].at, 10 * kNanosPerMilli);
 }
 

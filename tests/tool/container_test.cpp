@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cells.h"
+#include "command_run.h"
 #include "fixtures.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/file_io.h"
@@ -17,46 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a command; its report on stdout is not part of the test's output.
-int run(const std::string& name, const std::vector<std::string>& args, std::string* out = nullptr) {
-  for (const auto& command : commands()) {
-    if (command.name != name) continue;
-    testing::internal::CaptureStdout();
-    const int status = command.run(args);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    if (out) *out = printed;
-    return status;
-  }
-  ADD_FAILURE() << "no command " << name;
-  return -1;
-}
+using test::run;
+using ContainerTest = test::ScratchTest;
 
-class ContainerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("zeb4-tool-test-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
-};
-
-// A built container from the fixture folder, shared by the tests that only read it.
-const Bytes& fixture_container() {
-  static const Bytes container = [] {
-    const fs::path folder =
-        fs::temp_directory_path() / ("zeb4-tool-fixture-" + std::to_string(getpid()));
-    test::write_content_folder(folder);
-    BuildResult result = build_container({folder});
-    fs::remove_all(folder);
-    for (const auto& error : result.errors) ADD_FAILURE() << error;
-    return result.container;
-  }();
-  return container;
-}
+using test::fixture_container;
 
 TEST_F(ContainerTest, BuildThenExtractThenBuildIsIdentical) {
   const fs::path content = root_ / "content";

@@ -92,6 +92,10 @@ TEST(FontImport, RefusesFontsThatDoNotFit) {
   few[16] = 100, few[17] = 0;
   Bytes broken_gzip = test::gzip(make_psf1(16, false));
   broken_gzip.resize(broken_gzip.size() / 2);
+  Bytes damaged_gzip = test::gzip(make_psf1(16, false));
+  for (size_t i = 10; i < 40; ++i) damaged_gzip[i] ^= 0x5A;
+  // 16 MiB of zeros in a few kilobytes.
+  const Bytes bomb = test::gzip(Bytes(16u << 20, 0));
   const struct {
     Bytes psf;
     int top_row;
@@ -105,7 +109,9 @@ TEST(FontImport, RefusesFontsThatDoNotFit) {
       {few, 0, "the font has 100 glyphs and no Unicode table; 256 are needed"},
       {Bytes{'h', 'e', 'l', 'l', 'o'}, 0,
        "not a PSF font (PSF 1 or 2, optionally gzip-compressed)"},
-      {broken_gzip, 0, "damaged gzip data"},
+      {broken_gzip, 0, "truncated gzip data"},
+      {damaged_gzip, 0, "damaged gzip data"},
+      {bomb, 0, "the gzip data inflates to more than 8388608 bytes, larger than any console font"},
   };
   for (const auto& c : kCases) {
     try {
@@ -115,6 +121,15 @@ TEST(FontImport, RefusesFontsThatDoNotFit) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
+}
+
+TEST(FontImport, GzipOfTwoMembersIsOneFile) {
+  const Bytes psf = make_psf2(8, 14);
+  const Bytes first(psf.begin(), psf.begin() + 100), second(psf.begin() + 100, psf.end());
+  Bytes joined = test::gzip(first);
+  const Bytes tail = test::gzip(second);
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  EXPECT_EQ(import_font(joined, 1).bytes, import_font(psf, 1).bytes);
 }
 
 TEST(FontImport, OffsetFileHoldsOneRowNumber) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "io/printable.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/command_line.h"
 #include "zeb4-tool/container.h"
@@ -11,6 +12,8 @@ namespace zeb4::tool {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr char kSynopsis[] = "build DIR [DIR...] -o FILE";
 constexpr char kHelp[] =
     "usage: zeb4-tool build DIR [DIR...] -o FILE\n"
@@ -18,21 +21,31 @@ constexpr char kHelp[] =
     "Builds a container from content folders (docs/content.md names the files).\n"
     "When several folders are given, the first that holds a name wins. Prints\n"
     "what went into every slot and how much padding it needed. FILE is replaced\n"
-    "only when every item was accepted.\n";
+    "only when every item was accepted; it must not be a file in the folders.\n";
+
+// Every file the build may read: the output must be none of them.
+std::vector<fs::path> files_in(const std::vector<fs::path>& folders) {
+  std::vector<fs::path> files;
+  for (const auto& folder : folders) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) files.push_back(entry.path());
+  }
+  return files;
+}
 
 int run_build(const std::vector<std::string>& args) {
   if (wants_help(args)) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  std::vector<std::filesystem::path> folders;
-  std::filesystem::path output;
+  std::vector<fs::path> folders;
+  fs::path output;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
       if (i + 1 == args.size()) return usage_error(kSynopsis, "-o needs a file name");
       output = args[++i];
     } else if (!args[i].empty() && args[i][0] == '-') {
-      return usage_error(kSynopsis, "unknown option " + args[i]);
+      return usage_error(kSynopsis, "unknown option " + io::printable(args[i]));
     } else {
       folders.emplace_back(args[i]);
     }
@@ -41,10 +54,23 @@ int run_build(const std::vector<std::string>& args) {
   if (output.empty()) return usage_error(kSynopsis, "no output file given (-o FILE)");
   for (const auto& folder : folders) {
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-      std::fprintf(stderr, "zeb4-tool build: %s: not a folder\n", folder.c_str());
+    if (!fs::is_directory(folder, error)) {
+      std::fprintf(stderr, "zeb4-tool build: %s: not a folder\n",
+                   io::printable_name(folder.string()).c_str());
       return 1;
     }
+  }
+  const std::string shown_output = io::printable_name(output.string());
+  // The output is refused (one of the inputs, a folder, a device) before
+  // anything is imported or written.
+  io::OutputRules rules;
+  rules.inputs = file_ids(files_in(folders));
+  std::optional<io::OutputFile> out;
+  try {
+    out.emplace(output, rules);
+  } catch (const io::FileError& e) {
+    std::fprintf(stderr, "zeb4-tool build: %s\n", e.what());
+    return 1;
   }
 
   const BuildResult result = build_container(folders);
@@ -52,18 +78,25 @@ int run_build(const std::vector<std::string>& args) {
     for (const auto& error : result.errors)
       std::fprintf(stderr, "zeb4-tool build: %s\n", error.c_str());
     std::fprintf(stderr, "zeb4-tool build: %zu item(s) refused, %s not written\n",
-                 result.errors.size(), output.c_str());
+                 result.errors.size(), shown_output.c_str());
     return 1;
   }
-  write_file_atomically(output, result.container);
+  try {
+    out->write(result.container.data(), result.container.size());
+    out->commit();
+  } catch (const io::FileError& e) {
+    std::fprintf(stderr, "zeb4-tool build: %s\n", e.what());
+    return 1;
+  }
   size_t padding = 0;
   for (const auto& slot : result.slots) {
     std::printf("%-12.*s %9u %7u  %-32s padding %6zu  %s\n",
                 static_cast<int>(slot.row->name.size()), slot.row->name.data(), slot.row->offset,
-                slot.row->length, slot.source.c_str(), slot.padding_bytes, slot.note.c_str());
+                slot.row->length, io::printable_name(slot.source).c_str(), slot.padding_bytes,
+                slot.note.c_str());
     padding += slot.padding_bytes;
   }
-  std::printf("%s: %zu bytes, %zu items, %zu bytes of padding\n", output.c_str(),
+  std::printf("%s: %zu bytes, %zu items, %zu bytes of padding\n", shown_output.c_str(),
               result.container.size(), result.slots.size(), padding);
   return 0;
 }

@@ -1,6 +1,7 @@
 // zeb4-tool check: a container against the catalogue and the reader's limits.
 #include <cstdio>
 
+#include "io/printable.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/command_line.h"
 #include "zeb4-tool/container.h"
@@ -16,7 +17,8 @@ constexpr char kHelp[] =
     "\n"
     "Checks a container: its size, every module's signature, size and limits,\n"
     "every palette's values and the blank row. Prints one line per problem and a\n"
-    "summary; exits with status 1 if there is any problem.\n";
+    "summary; exits with status 1 if there is any problem. Bytes behind the\n"
+    "container, which the magazine never reads, are reported as a warning.\n";
 
 int run_check(const std::vector<std::string>& args) {
   if (wants_help(args)) {
@@ -24,21 +26,28 @@ int run_check(const std::vector<std::string>& args) {
     return 0;
   }
   if (args.size() != 1) return usage_error(kSynopsis, "check takes one file");
-  Bytes container;
+  ContainerFile container;
   try {
-    container = read_file(args[0]);
+    container = read_container_file(args[0]);
   } catch (const ImportError& e) {
     std::fprintf(stderr, "zeb4-tool check: %s\n", e.what());
     return 1;
   }
-  const auto problems = check_container(container);
-  for (const auto& problem : problems) std::printf("%s: %s\n", args[0].c_str(), problem.c_str());
+  const std::string shown = io::printable_name(args[0]);
+  auto problems = check_container(container.bytes);
+  if (const std::string problem = dos_size_problem(container); !problem.empty()) {
+    problems.insert(problems.begin(), problem);
+  } else if (container.extra_bytes > 0) {
+    std::printf("%s: warning: %s\n", shown.c_str(),
+                extra_bytes_warning(container.extra_bytes).c_str());
+  }
+  for (const auto& problem : problems) std::printf("%s: %s\n", shown.c_str(), problem.c_str());
   if (problems.empty()) {
-    std::printf("%s: no problems in %zu catalogue items\n", args[0].c_str(),
+    std::printf("%s: no problems in %zu catalogue items\n", shown.c_str(),
                 control::kCatalogue.size());
     return 0;
   }
-  std::printf("%s: %zu problem(s)\n", args[0].c_str(), problems.size());
+  std::printf("%s: %zu problem(s)\n", shown.c_str(), problems.size());
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/catalogue.h"
+#include "io/files.h"
 #include "zeb4-tool/bytes.h"
 
 namespace zeb4::tool {
@@ -36,10 +37,25 @@ std::vector<std::string> check_container(ByteView container);
 // One line per catalogue row: name, kind, offset, length, use, what is there.
 std::vector<std::string> list_container(ByteView container);
 
-// Writes every item under the name build reads (and .ans beside each .bin).
-// Returns the files written. Throws ImportError naming a file it cannot write.
+// One file extract writes: a name build reads, and its bytes.
+struct ExtractedFile {
+  std::string name;
+  Bytes bytes;
+};
+
+// Every item under the name build reads (and .ans beside each .bin), from a
+// container of exactly 4,790,728 bytes. Throws ImportError for another size.
+std::vector<ExtractedFile> extract_files(ByteView container);
+
+// Writes every item into the folder (made if missing). An existing file is
+// refused before anything is written, unless `replace`; links are never
+// written through, nor is one of `inputs` (the container itself). Returns the
+// files written. Throws ImportError naming the file that failed and how many
+// were written before it.
 std::vector<std::filesystem::path> extract_container(ByteView container,
-                                                     const std::filesystem::path& folder);
+                                                     const std::filesystem::path& folder,
+                                                     bool replace = false,
+                                                     const std::vector<io::FileId>& inputs = {});
 
 std::string_view kind_name(control::ItemKind kind);
 

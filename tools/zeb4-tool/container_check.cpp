@@ -21,6 +21,10 @@ std::string at_row(const CatalogueRow& row) {
 }
 
 void check_module(const CatalogueRow& row, ByteView module, std::vector<std::string>& problems) {
+  if (const std::string problem = other_channel_problem(module); !problem.empty()) {
+    problems.push_back(at_row(row) + problem);
+    return;
+  }
   if (std::memcmp(module.data() + kSignatureOffset, "M.K.", 4) != 0) {
     problems.push_back(at_row(row) + "no \"M.K.\" signature at module offset 1080");
     return;

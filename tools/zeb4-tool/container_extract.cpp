@@ -1,5 +1,9 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <string>
 
+#include "io/printable.h"
 #include "zeb4-tool/ansi_export.h"
 #include "zeb4-tool/container.h"
 #include "zeb4-tool/file_io.h"
@@ -11,30 +15,24 @@ namespace zeb4::tool {
 namespace fs = std::filesystem;
 using control::ItemKind;
 
-std::vector<fs::path> extract_container(ByteView container, const fs::path& folder) {
+std::vector<ExtractedFile> extract_files(ByteView container) {
   if (container.size() != control::kContainerBytes) {
     throw ImportError("the file is " + std::to_string(container.size()) +
                       " bytes, a container is 4,790,728");
   }
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) throw ImportError(folder.string() + ": cannot create: " + error.message());
-
-  std::vector<fs::path> written;
-  const auto put = [&](const control::CatalogueRow& row, const char* extension, ByteView bytes) {
-    const fs::path path = folder / (std::string(row.name) + extension);
-    write_file(path, bytes);
-    written.push_back(path);
+  std::vector<ExtractedFile> files;
+  const auto put = [&](const control::CatalogueRow& row, const char* extension, Bytes bytes) {
+    files.push_back({std::string(row.name) + extension, std::move(bytes)});
   };
   for (const auto& row : control::kCatalogue) {
     const ByteView item = container.subspan(row.offset, row.length);
     switch (row.kind) {
       case ItemKind::kModule:
-        put(row, ".mod", item);
+        put(row, ".mod", Bytes(item.begin(), item.end()));
         break;
       case ItemKind::kArticle:
       case ItemKind::kTextScreen:
-        put(row, ".bin", item);
+        put(row, ".bin", Bytes(item.begin(), item.end()));
         put(row, ".ans", export_ansi(item));
         break;
       case ItemKind::kPicture:
@@ -46,6 +44,52 @@ std::vector<fs::path> extract_container(ByteView container, const fs::path& fold
       case ItemKind::kBlankRow:
         break;  // the builder makes it
     }
+  }
+  return files;
+}
+
+std::vector<fs::path> extract_container(ByteView container, const fs::path& folder, bool replace,
+                                        const std::vector<io::FileId>& inputs) {
+  const std::vector<ExtractedFile> files = extract_files(container);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    throw ImportError(io::printable_name(folder.string()) + ": cannot create: " + error.message());
+  }
+  // Refused names are found before anything is written, so that a refusal
+  // leaves the folder as it was.
+  size_t refused = 0;
+  std::string first;
+  for (const auto& file : files) {
+    const fs::path path = folder / file.name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    const bool input =
+        std::find(inputs.begin(), inputs.end(), io::FileId{st.st_dev, st.st_ino}) != inputs.end();
+    if (replace && S_ISREG(st.st_mode) && !input) continue;
+    if (refused++ == 0) {
+      first = io::printable_name(path.string()) +
+              (S_ISLNK(st.st_mode)   ? " is a link; outputs are not written through links"
+               : input               ? " is the container being extracted"
+               : S_ISREG(st.st_mode) ? " already exists"
+                                     : " is not a regular file");
+    }
+  }
+  if (refused > 0) {
+    throw ImportError(first +
+                      (refused > 1 ? " (and " + std::to_string(refused - 1) + " more)" : "") +
+                      "; nothing written" + (replace ? "" : " (--force replaces existing files)"));
+  }
+  std::vector<fs::path> written;
+  for (const auto& file : files) {
+    const fs::path path = folder / file.name;
+    try {
+      write_file(path, file.bytes, replace, inputs);
+    } catch (const ImportError& e) {
+      throw ImportError(std::string(e.what()) + "; " + std::to_string(written.size()) + " of " +
+                        std::to_string(files.size()) + " files were written before it");
+    }
+    written.push_back(path);
   }
   return written;
 }

@@ -1,5 +1,5 @@
+#include <bitset>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "zeb4-tool/container.h"
@@ -86,8 +86,9 @@ std::string describe(const CatalogueRow& row, ByteView item) {
     case ItemKind::kBlankRow:
       return describe_text(item);
     case ItemKind::kPicture: {
-      std::set<uint8_t> colours(item.begin(), item.begin() + control::kPictureBytes);
-      return std::to_string(colours.size()) + " colours";
+      std::bitset<256> colours;
+      for (size_t i = 0; i < control::kPictureBytes; ++i) colours.set(item[i]);
+      return std::to_string(colours.count()) + " colours";
     }
     case ItemKind::kFont: {
       int drawn = 0;

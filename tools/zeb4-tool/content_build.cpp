@@ -2,6 +2,7 @@
 #include <future>
 #include <string>
 
+#include "io/printable.h"
 #include "zeb4-tool/container.h"
 #include "zeb4-tool/dos_program.h"
 #include "zeb4-tool/file_io.h"
@@ -51,6 +52,32 @@ std::optional<fs::path> find_source(const std::vector<fs::path>& folders, std::s
   return std::nullopt;
 }
 
+// The most bytes a source of each kind can hold. Reads stop there, so that a
+// link to /dev/zero or a stray huge file is refused at once.
+constexpr uint64_t kLargestTextSourceBytes = 1u << 20;  // raw cells, ANSI art or markup
+constexpr uint64_t kLargestPngBytes = 16u << 20;        // 640x480 at 16-bit RGBA is 2.4 MB
+constexpr uint64_t kLargestFontBytes = 4u << 20;        // 65,536 glyphs of 32 rows and a table
+constexpr uint64_t kLargestOffsetFileBytes = 64;
+
+Bytes read_source(const CatalogueRow& row, const fs::path& source) {
+  if (row.kind == ItemKind::kModule) {
+    return read_file(source, kLargestModuleBytes,
+                     "a module the reader can load is at most " +
+                         std::to_string(kLargestModuleBytes) + " bytes");
+  }
+  if (row.kind == ItemKind::kPicture) {
+    return read_file(source, kLargestPngBytes,
+                     "a 640x480 PNG is at most " + std::to_string(kLargestPngBytes) + " bytes");
+  }
+  if (row.kind == ItemKind::kFont) {
+    return read_file(source, kLargestFontBytes,
+                     "a font is at most " + std::to_string(kLargestFontBytes) + " bytes");
+  }
+  return read_file(
+      source, kLargestTextSourceBytes,
+      "a text source is at most " + std::to_string(kLargestTextSourceBytes) + " bytes");
+}
+
 TextFormat text_format(const fs::path& path) {
   const std::string extension = path.extension().string();
   if (extension == ".bin") return TextFormat::kCells;
@@ -69,20 +96,22 @@ Bytes import_item(const CatalogueRow& row, const std::vector<fs::path>& folders,
       names += (names.empty() ? "" : " or ") + std::string(row.name) + extension;
     }
     std::string where;
-    for (const auto& folder : folders) where += (where.empty() ? "" : ", ") + folder.string();
+    for (const auto& folder : folders)
+      where += (where.empty() ? "" : ", ") + io::printable_name(folder.string());
     throw ImportError(names + ": missing (looked in " + where + ")");
   }
-  report.source = source->string();
-  const Bytes bytes = read_file(*source);
+  report.source = io::printable_name(source->string());
+  const Bytes bytes = read_source(row, *source);
   int top_row = 0;  // fonts: the cell row of the glyphs' top row
   if (row.kind == ItemKind::kFont) {
     if (const auto offset = find_source(folders, row.name, {".offset"})) {
-      const Bytes text = read_file(*offset);
+      const Bytes text =
+          read_file(*offset, kLargestOffsetFileBytes, "an offset file holds one number");
       try {
         top_row = parse_font_offset(
             std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
       } catch (const ImportError& e) {
-        throw ImportError(offset->string() + ": " + e.what());
+        throw ImportError(io::printable_name(offset->string()) + ": " + e.what());
       }
     }
   }

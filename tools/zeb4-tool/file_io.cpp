@@ -1,70 +1,65 @@
 #include "zeb4-tool/file_io.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include "control/catalogue.h"
+#include "platform/dos_files.h"
 
 namespace zeb4::tool {
 
-namespace {
+namespace fs = std::filesystem;
 
-[[noreturn]] void refuse(const std::filesystem::path& path, const std::string& what) {
-  throw ImportError(path.string() + ": " + what);
-}
-
-void write_all(const std::filesystem::path& path, ByteView bytes, bool sync) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) refuse(path, std::string("cannot create: ") + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       std::fflush(file) == 0 && (!sync || fsync(fileno(file)) == 0);
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    refuse(path, std::string("cannot write: ") + std::strerror(written ? errno : error));
-  }
-}
-
-}  // namespace
-
-Bytes read_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) refuse(path, "is a directory");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) refuse(path, std::strerror(errno));
-  Bytes bytes;
-  uint8_t chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) refuse(path, "read error");
-  return bytes;
-}
-
-void write_file_atomically(const std::filesystem::path& path, ByteView bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp-" + std::to_string(getpid());
+Bytes read_file(const fs::path& path, uint64_t limit, const std::string& what_fits) {
   try {
-    write_all(temporary, bytes, true);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    refuse(path, "cannot replace: " + error.message());
+    return io::read_regular_file(path, limit, what_fits);
+  } catch (const io::FileError& e) {
+    throw ImportError(e.what());
   }
 }
 
-void write_file(const std::filesystem::path& path, ByteView bytes) {
-  write_all(path, bytes, false);
+ContainerFile read_container_file(const fs::path& path) {
+  try {
+    io::FileStart start = io::read_regular_file_start(path, control::kContainerBytes);
+    const uint64_t extra = start.file_bytes - start.bytes.size();
+    return {std::move(start.bytes), extra};
+  } catch (const io::FileError& e) {
+    throw ImportError(e.what());
+  }
+}
+
+std::string extra_bytes_warning(uint64_t extra_bytes) {
+  return std::to_string(extra_bytes) +
+         " bytes follow the container's 4,790,728; the magazine never reads them";
+}
+
+std::string dos_size_problem(const ContainerFile& file) {
+  const uint64_t total = file.bytes.size() + file.extra_bytes;
+  if (total <= platform::DosFiles::kLargestFileBytes) return {};
+  return "the file is " + std::to_string(total) +
+         " bytes; DOS files end below 4 GiB, so the magazine cannot open it";
+}
+
+std::vector<io::FileId> file_ids(const std::vector<fs::path>& paths) {
+  std::vector<io::FileId> ids;
+  for (const auto& path : paths) {
+    if (const auto id = io::file_id(path)) ids.push_back(*id);
+  }
+  return ids;
+}
+
+void write_file_atomically(const fs::path& path, ByteView bytes, const io::OutputRules& rules) {
+  try {
+    io::write_output_file(path, bytes.data(), bytes.size(), rules);
+  } catch (const io::FileError& e) {
+    throw ImportError(e.what());
+  }
+}
+
+void write_file(const fs::path& path, ByteView bytes, bool replace,
+                const std::vector<io::FileId>& inputs) {
+  io::OutputRules rules;
+  rules.inputs = inputs;
+  rules.replace = replace;
+  rules.follow_link = false;
+  write_file_atomically(path, bytes, rules);
 }
 
 }  // namespace zeb4::tool

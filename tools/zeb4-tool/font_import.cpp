@@ -55,6 +55,8 @@ bool starts_with(ByteView bytes, const uint8_t* magic, size_t size) {
   return bytes.size() >= size && std::equal(magic, magic + size, bytes.begin());
 }
 
+// Every member of a gzip file, one after another (gzip -c a b > c is one
+// file), and never more than kMaxInflatedBytes.
 Bytes inflate_gzip(ByteView compressed) {
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw ImportError("zlib could not start");
@@ -63,15 +65,32 @@ Bytes inflate_gzip(ByteView compressed) {
   stream.next_in = const_cast<Bytef*>(compressed.data());
   stream.avail_in = static_cast<uInt>(compressed.size());
   int status = Z_OK;
-  while (status == Z_OK) {
+  bool too_large = false;
+  for (;;) {
     stream.next_out = chunk.data();
     stream.avail_out = static_cast<uInt>(chunk.size());
     status = inflate(&stream, Z_NO_FLUSH);
     out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
-    if (out.size() > kMaxInflatedBytes) status = Z_MEM_ERROR;
-    if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
+    if (out.size() > kMaxInflatedBytes) {
+      too_large = true;
+      break;
+    }
+    if (status == Z_STREAM_END) {
+      if (stream.avail_in == 0) break;
+      if (inflateReset(&stream) != Z_OK) break;  // the next member
+      status = Z_OK;
+      continue;
+    }
+    if (status != Z_OK) break;
   }
   inflateEnd(&stream);
+  if (too_large) {
+    throw ImportError("the gzip data inflates to more than " + std::to_string(kMaxInflatedBytes) +
+                      " bytes, larger than any console font");
+  }
+  if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0)) {
+    throw ImportError("truncated gzip data");
+  }
   if (status != Z_STREAM_END) throw ImportError("damaged gzip data");
   return out;
 }

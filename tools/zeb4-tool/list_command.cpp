@@ -1,6 +1,7 @@
 // zeb4-tool list: the catalogue and what each slot of a container holds.
 #include <cstdio>
 
+#include "io/printable.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/command_line.h"
 #include "zeb4-tool/container.h"
@@ -24,16 +25,20 @@ int run_list(const std::vector<std::string>& args) {
     return 0;
   }
   if (args.size() != 1) return usage_error(kSynopsis, "list takes one file");
-  Bytes container;
+  ContainerFile container;
   try {
-    container = read_file(args[0]);
+    container = read_container_file(args[0]);
   } catch (const ImportError& e) {
     std::fprintf(stderr, "zeb4-tool list: %s\n", e.what());
     return 1;
   }
+  if (container.extra_bytes > 0) {
+    std::fprintf(stderr, "zeb4-tool list: %s: warning: %s\n", io::printable_name(args[0]).c_str(),
+                 extra_bytes_warning(container.extra_bytes).c_str());
+  }
   std::printf("%-12s %-11s %9s %7s  %-44s %s\n", "name", "kind", "offset", "length", "use",
               "contents");
-  for (const auto& line : list_container(container)) std::printf("%s\n", line.c_str());
+  for (const auto& line : list_container(container.bytes)) std::printf("%s\n", line.c_str());
   return 0;
 }
 

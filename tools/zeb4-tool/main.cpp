@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "io/printable.h"
 #include "zeb4-tool/command.h"
 
 namespace {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::fprintf(stderr, "zeb4-tool: unknown command '%s'\n", words[0].c_str());
+  std::fprintf(stderr, "zeb4-tool: unknown command '%s'\n", zeb4::io::printable(words[0]).c_str());
   print_usage(stderr);
   return 2;
 }

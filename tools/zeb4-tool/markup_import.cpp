@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/printable.h"
 #include "zeb4-tool/cp437.h"
 
 namespace zeb4::tool {
@@ -107,7 +108,7 @@ uint8_t cell_code(std::string_view text, size_t& at, int line) {
   if (!code) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*character));
-    refuse(line, "'" + std::string(text.substr(start, at - start)) + "' (" + hex +
+    refuse(line, "'" + io::printable(text.substr(start, at - start)) + "' (" + hex +
                      ") has no code page 437 cell");
   }
   return *code;
@@ -141,7 +142,7 @@ StyledText parse_inline(std::string_view text, uint8_t base, int line, bool expa
               ? std::optional<int>((attribute >> 4 & 7) | (attribute & kBlinkBit ? 8 : 0))
               : parse_colour(code.substr(slash + 1));
       if (!foreground || !background)
-        refuse(line, "unknown colour code {" + std::string(code) + "}");
+        refuse(line, "unknown colour code {" + io::printable(code) + "}");
       attribute = make_attribute(*foreground, *background);
       continue;
     }
@@ -364,7 +365,7 @@ void Layout::directive(std::string_view name, std::string_view args, int line) {
       refuse(line, "the text runs past column 79");
     put_text(*row, *column, text, line);
   } else {
-    refuse(line, "unknown directive @" + std::string(name));
+    refuse(line, "unknown directive @" + io::printable(name));
   }
 }
 

@@ -50,7 +50,38 @@ void write_sample(Bytes& out, size_t at, const SampleRecord& sample) {
   write_be16(out, at + 28, static_cast<uint16_t>(sample.loop_length / 2));
 }
 
+bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
 }  // namespace
+
+int other_channel_count(ByteView module) {
+  if (module.size() < kModuleHeaderBytes) return 0;
+  const uint8_t* s = module.data() + kSignatureOffset;
+  const auto is = [&](const char* tag) { return std::memcmp(s, tag, 4) == 0; };
+  int channels = 0;
+  if (is("FLT8") || is("CD81") || is("OKTA") || is("OCTA")) {
+    channels = 8;
+  } else if (is_digit(s[0]) && s[1] == 'C' && s[2] == 'H' && s[3] == 'N') {
+    channels = s[0] - '0';  // 2CHN .. 9CHN
+  } else if (is_digit(s[0]) && is_digit(s[1]) && s[2] == 'C' && (s[3] == 'H' || s[3] == 'N')) {
+    channels = (s[0] - '0') * 10 + (s[1] - '0');  // 10CH .. 32CH, 10CN
+  } else if (s[0] == 'T' && s[1] == 'D' && s[2] == 'Z' && is_digit(s[3])) {
+    channels = s[3] - '0';
+  }
+  return channels == 4 ? 0 : channels;
+}
+
+std::string other_channel_problem(ByteView module) {
+  const int channels = other_channel_count(module);
+  if (channels == 0) return {};
+  const bool vowel = channels == 8 || channels == 11 || channels == 18 || channels / 10 == 8;
+  return std::string(vowel ? "is an " : "is a ") + std::to_string(channels) +
+         "-channel module (signature \"" +
+         std::string(reinterpret_cast<const char*>(module.data() + kSignatureOffset), 4) +
+         "\"); only four-channel modules play";
+}
 
 size_t ModuleHeader::size() const {
   size_t total = kModuleHeaderBytes + static_cast<size_t>(pattern_count) * kPatternBytes;
@@ -59,6 +90,9 @@ size_t ModuleHeader::size() const {
 }
 
 ModuleHeader read_module_header(ByteView module) {
+  if (const std::string problem = other_channel_problem(module); !problem.empty()) {
+    throw ImportError("the file " + problem);
+  }
   ModuleHeader header;
   bool four_channel = false;
   if (module.size() >= kModuleHeaderBytes) {

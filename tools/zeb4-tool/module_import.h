@@ -18,6 +18,9 @@ inline constexpr int kMaxPatterns = 63;  // the loader reads all patterns in one
 inline constexpr int kMaxSongLength = 128;
 inline constexpr int kMaxVolume = 64;
 inline constexpr uint32_t kMaxSampleBytes = 65'534;  // lengths are 16-bit byte counts
+// The largest module the loader can take: every pattern and every sample at most.
+inline constexpr size_t kLargestModuleBytes =
+    kModuleHeaderBytes + kMaxPatterns * kPatternBytes + 31 * size_t{kMaxSampleBytes};
 
 struct SampleRecord {
   std::array<uint8_t, 22> name{};
@@ -43,8 +46,15 @@ struct ModuleHeader {
   size_t size() const;
 };
 
+// The channel count a signature at offset 1080 gives when it is not four
+// ("6CHN", "8CHN", "FLT8", "CD81", "OKTA", "TDZ8", "12CH"...), otherwise 0.
+int other_channel_count(ByteView module);
+// "is an N-channel module (signature ...); only four-channel modules play",
+// or an empty string.
+std::string other_channel_problem(ByteView module);
+
 // Reads the header of either layout. Throws ImportError if the file is
-// shorter than its header.
+// shorter than its header or has a signature of another channel count.
 ModuleHeader read_module_header(ByteView module);
 
 // What the loader cannot take, one sentence each (empty when it can).

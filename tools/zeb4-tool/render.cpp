@@ -1,26 +1,31 @@
 // zeb4-tool render: plays a module through the magazine's own music engine
 // (load module, reset player, reset mixer, fill output in requests of 1024)
 // on a virtual-time machine, and writes the output as an 8-bit mono WAV.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "control/catalogue.h"
 #include "control/main_sequence.h"
+#include "io/decimal.h"
+#include "io/files.h"
+#include "io/printable.h"
 #include "music/loader.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
 #include "zeb4-tool/command.h"
+#include "zeb4-tool/file_io.h"
+#include "zeb4-tool/module_import.h"
 
 namespace zeb4::tool {
 namespace {
@@ -31,7 +36,7 @@ constexpr uint16_t kRequest = 1024;  // as the sound output's refill asks
 constexpr double kDefaultSeconds = 60;
 constexpr uint32_t kMinRate = 4000;
 constexpr uint32_t kMaxRate = 48000;
-constexpr double kMaxSeconds = 10 * 3600;  // keeps the WAV below 4 GB at any rate
+constexpr int64_t kMaxSeconds = 10 * 3600;  // keeps the WAV below 4 GB at any rate
 constexpr int kSongSlots = 7;
 
 const char kUsage[] =
@@ -59,12 +64,37 @@ int usage_error(const std::string& what) {
   return 2;
 }
 
-std::optional<double> number(const std::string& s) {
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) return std::nullopt;
-  return v;
+// The name the machine opens: the module's bytes are handed to it in a
+// private folder of their own, so it plays exactly the file named, whatever
+// that file is called and whatever lies beside it.
+constexpr char kMachineFileName[] = "SONG.MOD";
+
+// A private folder (mode 0700, unpredictable name) removed with its files.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::string pattern = (fs::temp_directory_path() / "zeb4-render-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The input's bytes: a module file, or the first 4,790,728 bytes of a container.
+std::vector<uint8_t> read_input(const Options& o) {
+  if (o.song != 0) return read_container_file(o.input).bytes;
+  return read_file(o.input, kLargestModuleBytes,
+                   "a module the reader can load is at most " +
+                       std::to_string(kLargestModuleBytes) +
+                       " bytes; for a container, name the song slot with --song N");
 }
 
 uint16_t be16(const std::vector<uint8_t>& b, size_t at) {
@@ -76,6 +106,10 @@ uint16_t be16(const std::vector<uint8_t>& b, size_t at) {
 std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
   using namespace music;
   if (file.size() < offset + kHeaderBytes) return "is too short to hold a module header";
+  if (std::string other = tool::other_channel_problem(ByteView(file).subspan(offset));
+      !other.empty()) {
+    return other;
+  }
   const std::vector<uint8_t> h(file.begin() + static_cast<std::ptrdiff_t>(offset),
                                file.begin() + static_cast<std::ptrdiff_t>(offset + kHeaderBytes));
   const bool long_layout = std::memcmp(&h[kSignatureAt], "M.K.", 4) == 0 ||
@@ -140,48 +174,62 @@ std::vector<char> wav_header(uint32_t bytes, uint32_t rate) {
 }
 
 int render(const Options& o) {
-  const fs::path input(o.input);
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "zeb4-tool render: %s: cannot be opened\n", o.input.c_str());
+  const std::string shown_input = io::printable_name(o.input);
+  std::vector<uint8_t> file;
+  try {
+    file = read_input(o);
+  } catch (const ImportError& e) {
+    std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
   const uint32_t offset =
       o.song == 0 ? 0 : control::kCatalogue[static_cast<size_t>(o.song - 1)].offset;
   if (const std::string problem = module_problem(file, offset); !problem.empty()) {
     if (o.song != 0) {
-      std::fprintf(stderr, "zeb4-tool render: %s: song slot %d %s\n", o.input.c_str(), o.song,
+      std::fprintf(stderr, "zeb4-tool render: %s: song slot %d %s\n", shown_input.c_str(), o.song,
                    problem.c_str());
     } else {
-      const bool container_sized = file.size() >= control::kContainerBytes;
-      std::fprintf(stderr, "zeb4-tool render: %s: %s%s\n", o.input.c_str(), problem.c_str(),
-                   container_sized ? "; for a container, name the song slot with --song N" : "");
+      std::fprintf(stderr, "zeb4-tool render: %s: %s\n", shown_input.c_str(), problem.c_str());
     }
     return 1;
   }
-  std::ofstream out(o.output, std::ios::binary);
-  if (!out) {
-    std::fprintf(stderr, "zeb4-tool render: %s: cannot be written\n", o.output.c_str());
+  // The output is written through a temporary renamed over it at the end,
+  // and refused if it is the input itself, whatever name reaches it.
+  io::OutputRules rules;
+  rules.inputs = file_ids({o.input});
+  std::optional<io::OutputFile> output;
+  try {
+    output.emplace(o.output, rules);
+  } catch (const io::FileError& e) {
+    std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
+  io::OutputFile& out = *output;
 
+  PrivateFolder folder;
+  try {
+    if (folder.path().empty()) throw io::FileError("no private temporary folder could be made");
+    io::write_output_file(folder.path() / kMachineFileName, file.data() + offset,
+                          file.size() - offset);
+  } catch (const io::FileError& e) {
+    std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
+    return 1;
+  }
   platform::MachineConfig config;
   config.time_mode = platform::TimeMode::kVirtual;
-  config.dos_directory = input.has_parent_path() ? input.parent_path() : fs::path(".");
+  config.dos_directory = folder.path();
   config.sound_card_present = false;
   platform::Machine pc(config);
   // As the magazine's start-up does: the program's block shrinks to what it
   // occupies, so that the loader can have the rest of conventional memory.
   control::shrink_memory(pc);
   music::Music song;
-  music::module_file_offset(song) = offset;
-  music::load_module(pc, song, input.filename().string().c_str());
+  music::module_file_offset(song) = 0;
+  music::load_module(pc, song, kMachineFileName);
   if (music::load_error_flag(song) != 0) {
     std::fprintf(stderr,
                  "zeb4-tool render: %s: the module could not be loaded into the machine's memory\n",
-                 o.input.c_str());
+                 shown_input.c_str());
     return 1;
   }
   music::mix_rate(song) = static_cast<uint16_t>(o.rate);
@@ -190,7 +238,7 @@ int render(const Options& o) {
 
   const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
   const std::vector<char> header = wav_header(total, o.rate);
-  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  out.write(header.data(), header.size());
   std::array<uint8_t, kRequest> block{};
   for (uint32_t done = 0; done < total && out;) {
     const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, total - done));
@@ -198,11 +246,12 @@ int render(const Options& o) {
     out.write(reinterpret_cast<const char*>(block.data()), n);
     done += n;
   }
-  if (total % 2 != 0) out.put(0);  // RIFF chunks are padded to even length
+  if (total % 2 != 0) out.write("", 1);  // RIFF chunks are padded to even length
   music::free_module(pc, song);
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "zeb4-tool render: %s: cannot be written\n", o.output.c_str());
+  try {
+    out.commit();
+  } catch (const io::FileError& e) {
+    std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
   return 0;
@@ -225,25 +274,22 @@ int run(const std::vector<std::string>& args) {
       o.output = *v;
     } else if (a == "--song") {
       const auto v = value();
-      const auto n = v ? number(*v) : std::nullopt;
-      if (!n || *n != std::floor(*n) || *n < 1 || *n > kSongSlots)
-        return usage_error("--song takes a slot from 1 to 7");
-      o.song = static_cast<int>(*n);
+      const auto n = v ? io::parse_integer(*v, 1, kSongSlots) : io::ParsedNumber{};
+      if (!v || !n) return usage_error("--song takes a slot from 1 to 7");
+      o.song = static_cast<int>(n.value);
     } else if (a == "--seconds") {
       const auto v = value();
-      const auto n = v ? number(*v) : std::nullopt;
-      if (!n || *n <= 0 || *n > kMaxSeconds)
+      const auto n = v ? io::parse_seconds_as_nanos(*v, kMaxSeconds) : io::ParsedNumber{};
+      if (!v || !n || n.value == 0)
         return usage_error("--seconds takes a length above 0, up to 36000");
-      o.seconds = *n;
+      o.seconds = static_cast<double>(n.value) / 1e9;
     } else if (a == "--rate") {
       const auto v = value();
-      const auto n = v ? number(*v) : std::nullopt;
-      if (!n || *n != std::floor(*n) || *n < kMinRate || *n > kMaxRate) {
-        return usage_error("--rate takes a whole number from 4000 to 48000");
-      }
-      o.rate = static_cast<uint32_t>(*n);
+      const auto n = v ? io::parse_integer(*v, kMinRate, kMaxRate) : io::ParsedNumber{};
+      if (!v || !n) return usage_error("--rate takes a whole number from 4000 to 48000");
+      o.rate = static_cast<uint32_t>(n.value);
     } else if (!a.empty() && a[0] == '-') {
-      return usage_error("unknown option " + a);
+      return usage_error("unknown option " + io::printable(a));
     } else if (o.input.empty()) {
       o.input = a;
     } else {

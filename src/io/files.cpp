@@ -1,0 +1,223 @@
+#include "io/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "io/printable.h"
+
+namespace zeb4::io {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kReadChunkBytes = 1 << 16;
+constexpr int kTemporaryAttempts = 100;
+constexpr size_t kTemporarySuffixLetters = 10;
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
+constexpr mode_t kPermissionBits = 07777;
+
+[[noreturn]] void refuse(const fs::path& path, const std::string& what) {
+  throw FileError(printable_name(path.string()) + ": " + what);
+}
+
+std::string system_error(int error) {
+  return std::strerror(error);
+}
+
+// Closes a descriptor on every path out of a read.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens for reading without ever waiting on a FIFO; refuses what is not a
+// regular file. Fills `size`.
+void open_regular(const fs::path& path, Descriptor& file, uint64_t& size) {
+  file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file.fd < 0) refuse(path, system_error(errno));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) refuse(path, system_error(errno));
+  if (S_ISDIR(st.st_mode)) refuse(path, "is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) refuse(path, "is not a regular file (a FIFO, a device or a socket)");
+  size = static_cast<uint64_t>(st.st_size);
+}
+
+// Reads up to `limit` bytes; `more` tells whether the file went on.
+std::vector<uint8_t> read_up_to(const fs::path& path, int fd, uint64_t limit, bool& more) {
+  std::vector<uint8_t> bytes;
+  more = false;
+  uint8_t chunk[kReadChunkBytes];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      refuse(path, "read error: " + system_error(errno));
+    }
+    if (got == 0) return bytes;
+    const size_t room = static_cast<size_t>(limit - bytes.size());
+    const size_t take = std::min(room, static_cast<size_t>(got));
+    bytes.insert(bytes.end(), chunk, chunk + take);
+    if (take < static_cast<size_t>(got)) {
+      more = true;
+      return bytes;
+    }
+  }
+}
+
+std::string size_refusal(uint64_t bytes, const std::string& what_fits) {
+  return "is " + std::to_string(bytes) + " bytes; " + what_fits;
+}
+
+std::string random_letters(size_t count) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device entropy;
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  std::string letters;
+  for (size_t i = 0; i < count; ++i) letters += kLetters[pick(entropy)];
+  return letters;
+}
+
+}  // namespace
+
+std::optional<FileId> file_id(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+std::vector<uint8_t> read_regular_file(const fs::path& path, uint64_t limit,
+                                       const std::string& what_fits) {
+  Descriptor file;
+  uint64_t size = 0;
+  open_regular(path, file, size);
+  if (size > limit) refuse(path, size_refusal(size, what_fits));
+  bool more = false;
+  std::vector<uint8_t> bytes = read_up_to(path, file.fd, limit, more);
+  if (more) refuse(path, "grew while it was read; " + what_fits);
+  return bytes;
+}
+
+FileStart read_regular_file_start(const fs::path& path, uint64_t limit) {
+  Descriptor file;
+  FileStart start;
+  open_regular(path, file, start.file_bytes);
+  bool more = false;
+  start.bytes = read_up_to(path, file.fd, limit, more);
+  start.file_bytes = std::max<uint64_t>(start.file_bytes, start.bytes.size());
+  return start;
+}
+
+OutputFile::OutputFile(const fs::path& path, const OutputRules& rules)
+    : shown_(path), target_(path), replace_(rules.replace) {
+  if (path.empty()) refuse(path, "no file name");
+  struct stat st {};
+  bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) refuse(path, "cannot create: " + system_error(errno));
+  if (exists && S_ISLNK(st.st_mode)) {
+    if (!rules.follow_link) refuse(path, "is a link; outputs are not written through links");
+    if (::stat(path.c_str(), &st) != 0) refuse(path, "is a link to nothing; not written");
+    std::error_code error;
+    target_ = fs::canonical(path, error);
+    if (error) refuse(path, "cannot follow the link: " + error.message());
+  }
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) refuse(path, "is a folder, not a file");
+    if (!S_ISREG(st.st_mode)) {
+      refuse(path, "is not a regular file (a device, a FIFO or a socket); only files are replaced");
+    }
+    const FileId id{st.st_dev, st.st_ino};
+    if (std::find(rules.inputs.begin(), rules.inputs.end(), id) != rules.inputs.end()) {
+      refuse(path, "is also an input of this command; it is not overwritten");
+    }
+    if (!rules.replace) refuse(path, "already exists");
+  }
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  const std::string stem = "." + target_.filename().string() + ".tmp-";
+  int fd = -1;
+  int error = 0;
+  for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
+    temporary_ = folder / (stem + random_letters(kTemporarySuffixLetters));
+    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                kNewFileMode);
+    error = errno;
+    if (fd < 0 && error != EEXIST) break;
+  }
+  if (fd < 0) {
+    temporary_.clear();
+    refuse(path, "cannot create: " + system_error(error));
+  }
+  if (exists) (void)::fchmod(fd, st.st_mode & kPermissionBits);
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    error = errno;
+    ::close(fd);
+    discard();
+    refuse(path, "cannot create: " + system_error(error));
+  }
+}
+
+OutputFile::~OutputFile() {
+  discard();
+}
+
+void OutputFile::discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void OutputFile::fail(const std::string& what, int error) {
+  discard();
+  refuse(shown_, what + (error != 0 ? ": " + system_error(error) : std::string()));
+}
+
+void OutputFile::write(const void* bytes, size_t count) {
+  if (failed_ || !file_ || count == 0) return;
+  if (std::fwrite(bytes, 1, count, file_) != count) {
+    failed_ = true;
+    write_error_ = errno;
+  }
+}
+
+void OutputFile::commit() {
+  if (!file_) fail("cannot write", 0);
+  if (!failed_ && std::fflush(file_) != 0) failed_ = true, write_error_ = errno;
+  if (!failed_ && std::ferror(file_)) failed_ = true, write_error_ = EIO;
+  if (!failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true, write_error_ = errno;
+  const int closed = std::fclose(file_);
+  const int close_error = errno;
+  file_ = nullptr;
+  if (failed_) fail("cannot write", write_error_);
+  if (closed != 0) fail("cannot write", close_error);
+  int moved = 0;
+  if (replace_) {
+    moved = ::rename(temporary_.c_str(), target_.c_str());
+  } else {
+    moved = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+  }
+  if (moved != 0) {
+    const int error = errno;
+    fail(error == EEXIST ? "already exists" : "cannot replace", error == EEXIST ? 0 : error);
+  }
+  temporary_.clear();
+}
+
+void write_output_file(const fs::path& path, const void* bytes, size_t count,
+                       const OutputRules& rules) {
+  OutputFile out(path, rules);
+  out.write(bytes, count);
+  out.commit();
+}
+
+}  // namespace zeb4::io
