@@ -1,6 +1,6 @@
 // The default magazine's screens and articles fit the places the program
 // gives them: menu labels under the bar's positions, Options values where
-// the program writes them, articles within their slots.
+// the program writes them, articles filling their slots.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -80,7 +80,11 @@ TEST_F(Layout, OptionsLegendsEndAtColumn38AndValuesHaveRoom) {
   }
 }
 
-TEST_F(Layout, ArticlesStartWithTheirTitleAndFillMostOfTheirSlot) {
+// The closing text ends with exactly 39 blank rows, so that its last line
+// has just scrolled away when the reader returns to DOS; every other article
+// fills its slot to within two rows, so that its last screen is not half
+// empty.
+TEST_F(Layout, ArticlesStartWithTheirTitleAndFillTheirSlot) {
   for (const auto& row : control::kCatalogue) {
     if (row.kind != control::ItemKind::kArticle) continue;
     const int rows = static_cast<int>(row.length / control::kRowBytes);
@@ -91,11 +95,11 @@ TEST_F(Layout, ArticlesStartWithTheirTitleAndFillMostOfTheirSlot) {
     int first_written = 0;
     while (first_written < rows && row_blank(row.offset, first_written)) ++first_written;
     EXPECT_LE(first_written, 2) << row.name << " starts with blank rows";
+    const int blank_at_end = rows - 1 - last_written;
     if (row.name == "closing") {
-      // The closing text scrolls out of the picture before the reader returns.
-      EXPECT_LT(last_written, rows - kClosingBlankRows) << row.name;
+      EXPECT_EQ(blank_at_end, kClosingBlankRows) << row.name;
     } else {
-      EXPECT_GE(last_written + 1, rows * 3 / 4) << row.name << " fills little of its slot";
+      EXPECT_LE(blank_at_end, 2) << row.name << " ends with a half-empty screen";
     }
   }
 }
