@@ -11,6 +11,7 @@
 #include "content_paths.h"
 #include "control/catalogue.h"
 #include "control/main_sequence.h"
+#include "control/options.h"
 #include "module_file.h"
 
 #if __has_include("music/music_state.h")
@@ -61,6 +62,22 @@ TEST(Songs, FitTheirSlotsAndTheLoadersLimits) {
         EXPECT_LE(s.loop_start + s.loop_length, s.length);
       }
     }
+  }
+}
+
+// One set of names: each module is titled as the Options screen calls its slot.
+TEST(Songs, ModuleTitlesAreTheOptionsTitles) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const ModuleFile m = load(slot);
+    ASSERT_GE(m.bytes.size(), 20u);
+    std::string title(m.bytes.begin(), m.bytes.begin() + 20);
+    title.erase(title.find_last_not_of(std::string(" \0", 2)) + 1);
+    std::string option(control::kOptionsTitles[static_cast<size_t>(slot - 1)]);
+    ASSERT_EQ(option.back(), '$');
+    option.pop_back();
+    EXPECT_EQ(title, option);
   }
 }
 
