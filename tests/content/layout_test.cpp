@@ -20,6 +20,7 @@ constexpr int kSecondColumnShift = 26;
 constexpr int kOptionsSongRow = 13, kOptionsFontRow = 17;
 constexpr int kLegendLastColumn = 38, kValueFirstColumn = 40;
 constexpr uint8_t kValueAttribute = 0x07;
+constexpr int kLongestValue = 20;
 constexpr int kClosingBlankRows = 39;
 
 class Layout : public ::testing::Test {
@@ -69,11 +70,13 @@ TEST_F(Layout, MenuLabelsLieUnderTheBarOnBlack) {
   }
 }
 
+// The values have room for a 20-character title (a module title's most),
+// in light grey on black; the Settings frame closes further right.
 TEST_F(Layout, OptionsLegendsEndAtColumn38AndValuesHaveRoom) {
   for (const int row : {kOptionsSongRow, kOptionsFontRow}) {
     EXPECT_NE(character(control::kOptionsScreen, row, kLegendLastColumn), ' ') << row;
     EXPECT_EQ(character(control::kOptionsScreen, row, kLegendLastColumn + 1), ' ') << row;
-    for (int c = kValueFirstColumn; c < kColumns; ++c) {
+    for (int c = kValueFirstColumn; c < kValueFirstColumn + kLongestValue; ++c) {
       EXPECT_EQ(character(control::kOptionsScreen, row, c), ' ') << row << ":" << c;
       EXPECT_EQ(attribute(control::kOptionsScreen, row, c), kValueAttribute) << row << ":" << c;
     }
