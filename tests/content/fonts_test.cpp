@@ -141,6 +141,35 @@ TEST(Fonts, DoubleBoxLinesAreDouble) {
   }
 }
 
+// The default fonts are Uni2 console fonts, which draw ═ as ─; the same faces
+// in their FullCyrSlav cut have real double lines. The doubles the importer
+// draws for the Uni2 cut are those very glyphs, junctions and all.
+TEST(Fonts, DrawnDoubleLinesMatchTheFacesOwn) {
+  ZEB4_NEEDS_CONTENT();
+  struct Case {
+    const char *drawn, *own;
+    int top_row;
+  };
+  constexpr Case kCases[] = {{"Uni2-Terminus16", "FullCyrSlav-Terminus16", 0},
+                             {"Uni2-Fixed13", "FullCyrSlav-Fixed13", 3}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.drawn);
+    const auto read = [&](const char* name) {
+      return tool::import_font(
+                 read_file(std::string("/usr/share/consolefonts/") + name + ".psf.gz"), c.top_row)
+          .bytes;
+    };
+    const tool::Bytes drawn = read(c.drawn), own = read(c.own);
+    for (int code = 0xB3; code <= 0xDA; ++code) {
+      for (int r = 0; r < 16; ++r) {
+        EXPECT_EQ(drawn[static_cast<size_t>(code * 16 + r)],
+                  own[static_cast<size_t>(code * 16 + r)])
+            << std::hex << code << std::dec << " row " << r;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zeb4::content_test
 #endif
