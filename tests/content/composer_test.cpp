@@ -97,6 +97,33 @@ TEST(Composer, WritesTheCellsTheOrderAndTheSamplesTheScoreDescribes) {
   EXPECT_EQ(m.bytes.size(), 1084u + 2 * 1024 + 192 + 600);
 }
 
+// "%": a track at a share of its volume, for quieter and louder sections.
+TEST(Composer, PlaysATrackAtAShareOfItsVolume) {
+  const Composed run = compose(std::string(kBase) +
+                               "track t ins=1 step=16: C-2/047~ C-2 G-3/C20 ^\n"
+                               "pattern p: t%50 t%150 - -\n"
+                               "order: p\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_TRUE(run.module);
+  struct Expect {
+    int row, channel;
+    uint8_t effect, param;
+  };
+  constexpr Expect kCells[] = {
+      {0, 0, 0x0, 0x47},   // a note with another effect keeps its sample's volume
+      {16, 0, 0xC, 25},    // half of the sample's 50
+      {32, 0, 0xC, 0x10},  // C20 halved
+      {48, 0, 0xC, 0x00},  // silence stays silence
+      {16, 1, 0xC, 64},    // louder, up to the most there is
+      {32, 1, 0xC, 48},
+  };
+  for (const auto& e : kCells) {
+    const CellView c = run.module->cell(0, e.row, e.channel);
+    EXPECT_EQ(c.effect, e.effect) << e.row << ":" << e.channel;
+    EXPECT_EQ(c.param, e.param) << e.row << ":" << e.channel;
+  }
+}
+
 TEST(Composer, RefusesWhatTheReplayerCannotPlayAsWritten) {
   struct Case {
     const char* lines;

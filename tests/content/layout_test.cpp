@@ -1,6 +1,6 @@
 // The default magazine's screens and articles fit the places the program
 // gives them: menu labels under the bar's positions, Options values where
-// the program writes them, articles within their slots.
+// the program writes them, articles filling their slots.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +20,7 @@ constexpr int kSecondColumnShift = 26;
 constexpr int kOptionsSongRow = 13, kOptionsFontRow = 17;
 constexpr int kLegendLastColumn = 38, kValueFirstColumn = 40;
 constexpr uint8_t kValueAttribute = 0x07;
+constexpr int kLongestValue = 20;
 constexpr int kClosingBlankRows = 39;
 
 class Layout : public ::testing::Test {
@@ -69,18 +70,24 @@ TEST_F(Layout, MenuLabelsLieUnderTheBarOnBlack) {
   }
 }
 
+// The values have room for a 20-character title (a module title's most),
+// in light grey on black; the Settings frame closes further right.
 TEST_F(Layout, OptionsLegendsEndAtColumn38AndValuesHaveRoom) {
   for (const int row : {kOptionsSongRow, kOptionsFontRow}) {
     EXPECT_NE(character(control::kOptionsScreen, row, kLegendLastColumn), ' ') << row;
     EXPECT_EQ(character(control::kOptionsScreen, row, kLegendLastColumn + 1), ' ') << row;
-    for (int c = kValueFirstColumn; c < kColumns; ++c) {
+    for (int c = kValueFirstColumn; c < kValueFirstColumn + kLongestValue; ++c) {
       EXPECT_EQ(character(control::kOptionsScreen, row, c), ' ') << row << ":" << c;
       EXPECT_EQ(attribute(control::kOptionsScreen, row, c), kValueAttribute) << row << ":" << c;
     }
   }
 }
 
-TEST_F(Layout, ArticlesStartWithTheirTitleAndFillMostOfTheirSlot) {
+// The closing text ends with exactly 39 blank rows, so that its last line
+// has just scrolled away when the reader returns to DOS; every other article
+// fills its slot to within two rows, so that its last screen is not half
+// empty.
+TEST_F(Layout, ArticlesStartWithTheirTitleAndFillTheirSlot) {
   for (const auto& row : control::kCatalogue) {
     if (row.kind != control::ItemKind::kArticle) continue;
     const int rows = static_cast<int>(row.length / control::kRowBytes);
@@ -91,11 +98,11 @@ TEST_F(Layout, ArticlesStartWithTheirTitleAndFillMostOfTheirSlot) {
     int first_written = 0;
     while (first_written < rows && row_blank(row.offset, first_written)) ++first_written;
     EXPECT_LE(first_written, 2) << row.name << " starts with blank rows";
+    const int blank_at_end = rows - 1 - last_written;
     if (row.name == "closing") {
-      // The closing text scrolls out of the picture before the reader returns.
-      EXPECT_LT(last_written, rows - kClosingBlankRows) << row.name;
+      EXPECT_EQ(blank_at_end, kClosingBlankRows) << row.name;
     } else {
-      EXPECT_GE(last_written + 1, rows * 3 / 4) << row.name << " fills little of its slot";
+      EXPECT_LE(blank_at_end, 2) << row.name << " ends with a half-empty screen";
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "content_paths.h"
 #include "control/catalogue.h"
 #include "control/main_sequence.h"
+#include "control/options.h"
 #include "module_file.h"
 
 #if __has_include("music/music_state.h")
@@ -64,15 +65,31 @@ TEST(Songs, FitTheirSlotsAndTheLoadersLimits) {
   }
 }
 
+// One set of names: each module is titled as the Options screen calls its slot.
+TEST(Songs, ModuleTitlesAreTheOptionsTitles) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const ModuleFile m = load(slot);
+    ASSERT_GE(m.bytes.size(), 20u);
+    std::string title(m.bytes.begin(), m.bytes.begin() + 20);
+    title.erase(title.find_last_not_of(std::string(" \0", 2)) + 1);
+    std::string option(control::kOptionsTitles[static_cast<size_t>(slot - 1)]);
+    ASSERT_EQ(option.back(), '$');
+    option.pop_back();
+    EXPECT_EQ(title, option);
+  }
+}
+
 TEST(Songs, RepeatOrHoldAsTheirSlotsNeed) {
   ZEB4_NEEDS_CONTENT();
   struct Case {
     int slot;
     std::optional<int> comes_back_to;  // nullopt: plays once and holds
   };
-  constexpr Case kCases[] = {
-      {1, std::nullopt}, {2, std::nullopt}, {3, 0}, {4, 8}, {5, std::nullopt}, {6, 1},
-      {7, std::nullopt}};
+  // Slot 1 plays under the closing run and ends; the others come back to
+  // the top of their first verse (slot 7 to its second dawn).
+  constexpr Case kCases[] = {{1, std::nullopt}, {2, 2}, {3, 1}, {4, 2}, {5, 2}, {6, 1}, {7, 1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(song_file(c.slot));
     const ModuleFile m = load(c.slot);
@@ -81,10 +98,13 @@ TEST(Songs, RepeatOrHoldAsTheirSlotsNeed) {
       EXPECT_GE(m.restart, m.song_length);
     }
   }
-  // Slot 3 repeats through its restart position, 4 and 6 through a jump in
-  // the last row of their last pattern.
-  EXPECT_EQ(load(3).restart, 0);
-  for (const auto& [slot, target] : {std::pair{4, 8}, std::pair{6, 1}}) {
+  // Slots 2, 3, 5 and 7 repeat through their restart position, 4 and 6
+  // through a jump in the last row of their last pattern.
+  for (const auto& [slot, restart] :
+       {std::pair{2, 2}, std::pair{3, 1}, std::pair{5, 2}, std::pair{7, 1}}) {
+    EXPECT_EQ(load(slot).restart, restart) << song_file(slot);
+  }
+  for (const auto& [slot, target] : {std::pair{4, 2}, std::pair{6, 1}}) {
     const ModuleFile m = load(slot);
     const int last = m.order[m.song_length - 1];
     bool jumps = false;
@@ -150,6 +170,8 @@ struct Levels {
   int extremes = 0;          // output samples at 00h or FFh
   double first_sound = -1;   // seconds until the output first leaves 80h by more than 4
   double longest_quiet = 0;  // seconds of the longest run within 2 of 80h
+  // The loudest and the quietest 3-second stretch, in dB of RMS.
+  double loudest_stretch = -100, quietest_stretch = 0;
 };
 
 // Renders through the magazine's own engine, as zeb4-tool render does.
@@ -167,8 +189,9 @@ Levels render(int slot, double seconds) {
   music::reset_player(song);
   music::reset_mixer(song);
   Levels levels;
-  double sum = 0;
-  long quiet = 0, longest = 0;
+  double sum = 0, stretch_sum = 0;
+  long quiet = 0, longest = 0, in_stretch = 0;
+  constexpr long kStretch = 3 * 16000;
   const long total = std::lround(seconds * 16000);
   std::array<uint8_t, 1024> block{};
   for (long done = 0; done < total; done += static_cast<long>(block.size())) {
@@ -182,6 +205,13 @@ Levels render(int slot, double seconds) {
         levels.first_sound = static_cast<double>(done + static_cast<long>(i)) / 16000.0;
       quiet = std::abs(v) <= 2 ? quiet + 1 : 0;
       longest = std::max(longest, quiet);
+      stretch_sum += v * v;
+      if (++in_stretch == kStretch) {
+        const double db = 10 * std::log10(stretch_sum / kStretch / (128.0 * 128.0) + 1e-12);
+        levels.loudest_stretch = std::max(levels.loudest_stretch, db);
+        levels.quietest_stretch = std::min(levels.quietest_stretch, db);
+        stretch_sum = 0, in_stretch = 0;
+      }
     }
   }
   music::free_module(pc, song);
@@ -201,6 +231,20 @@ TEST(Songs, SoundThroughTheMusicEngineAtHealthyLevels) {
     EXPECT_GE(l.rms, 15);
     EXPECT_EQ(l.extremes, 0);
     EXPECT_LT(l.longest_quiet, 1.0);
+  }
+}
+
+// Slots 2 to 7 play while the reader reads, for as long as that takes: in
+// twenty minutes none falls silent for more than 2 s, and each keeps the
+// rise and fall of a song, its quietest stretch well below its loudest.
+TEST(Songs, ThoseUnderTheReadingKeepPlayingWithTheDynamicsOfASong) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 2; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const Levels l = render(slot, 20 * 60);
+    EXPECT_LE(l.longest_quiet, 2.0);
+    EXPECT_GE(l.loudest_stretch - l.quietest_stretch, 5.0)
+        << "loudest " << l.loudest_stretch << " dB, quietest " << l.quietest_stretch << " dB";
   }
 }
 #endif

@@ -75,14 +75,48 @@ TEST(FontImport, GzipAndShortGlyphsPlacedAtTheirRow) {
 
 TEST(FontImport, BoxDrawingLinesReachTheEdgesOfTheCell) {
   // A 14-row font placed at row 1: a frame's vertical (B3h) and a corner
-  // (DAh) go on through rows 0 and 15; letters and blocks do not.
+  // (DAh) go on through rows 0 and 15; letters do not. Block elements and
+  // shades are drawn over the whole cell instead.
   const FontImport font = import_font(make_psf2(8, 14), 1);
   for (const size_t code : {size_t{0xB3}, size_t{0xDA}}) {
     EXPECT_EQ(font_row(font, code, 0), glyph_row(code, 0, 14)) << code;
     EXPECT_EQ(font_row(font, code, 15), glyph_row(code, 13, 14)) << code;
   }
-  EXPECT_EQ(font_row(font, 0xB2, 0), 0);
-  EXPECT_EQ(font_row(font, 0xDB, 15), 0);
+  EXPECT_EQ(font_row(font, 'A', 0), 0);
+  EXPECT_EQ(font_row(font, 0xB2, 0), 0xDD);
+  EXPECT_EQ(font_row(font, 0xDB, 0), 0xFF);
+  EXPECT_EQ(font_row(font, 0xDB, 15), 0xFF);
+  EXPECT_EQ(font.drawn, 8);
+}
+
+TEST(FontImport, DoubleBoxLinesAFontDrawsSingleAreDrawnDouble) {
+  // A font whose table gives ═ (CDh) the glyph of ─ and ╔ (C9h) that of ┌,
+  // as many console fonts do: both are drawn double around its own lines.
+  Bytes psf2 = make_psf2(8, 16);
+  psf2[12] = 1;                // has a Unicode table
+  psf2[16] = 3, psf2[17] = 0;  // three glyphs: ─ (and ═), │, ┌ (and ╔)
+  psf2.resize(32 + 3 * 16);
+  for (int r = 0; r < 16; ++r) {
+    psf2[32 + r] = r == 7 ? 0xFF : 0x00;
+    psf2[32 + 16 + r] = 0x10;
+    psf2[32 + 32 + r] = r == 7 ? 0x1F : r > 7 ? 0x10 : 0x00;
+  }
+  for (const char* entry :
+       {"\xE2\x94\x80\xE2\x95\x90\xFF", "\xE2\x94\x82\xFF", "\xE2\x94\x8C\xE2\x95\x94\xFF"})
+    psf2.insert(psf2.end(), entry, entry + std::strlen(entry));
+  const FontImport font = import_font(psf2, 0);
+  for (int r = 0; r < 16; ++r) {
+    EXPECT_EQ(font_row(font, 0xC4, r), r == 7 ? 0xFF : 0x00) << r;            // ─ its own
+    EXPECT_EQ(font_row(font, 0xCD, r), r == 6 || r == 8 ? 0xFF : 0x00) << r;  // ═
+    EXPECT_EQ(font_row(font, 0xBA, r), 0x28) << r;                            // ║
+  }
+  // ╔: the outer line turns at row 6 and column 2, the inner one at 8 and 4.
+  EXPECT_EQ(font_row(font, 0xC9, 5), 0x00);
+  EXPECT_EQ(font_row(font, 0xC9, 6), 0x3F);
+  EXPECT_EQ(font_row(font, 0xC9, 7), 0x20);
+  EXPECT_EQ(font_row(font, 0xC9, 8), 0x2F);
+  EXPECT_EQ(font_row(font, 0xC9, 15), 0x28);
+  EXPECT_EQ(font_row(font, 0xDA, 7), 0x1F);  // ┌ its own
 }
 
 TEST(FontImport, RefusesFontsThatDoNotFit) {

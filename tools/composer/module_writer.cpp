@@ -33,7 +33,7 @@ void check_cell(const Score& score, const Pattern& pattern, int row, const Cell&
   if (cell.effect == 7 || cell.effect == 8 || cell.effect == 0xE) {
     refuse(score, where + "effect " + std::to_string(cell.effect) + " does nothing here");
   }
-  if (cell.effect == 0xC && cell.param > 64) refuse(score, where + "volume above 64");
+  if (cell.effect == 0xC && cell.param > kMostVolume) refuse(score, where + "volume above 64");
   if (cell.effect == 0xD && (cell.param >> 4) * 10 + (cell.param & 15) > 63) {
     refuse(score, where + "pattern break beyond row 63");
   }

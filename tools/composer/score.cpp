@@ -234,9 +234,40 @@ class Parser {
     }
   }
 
-  // "name", "name+5", "name-12" or "-" (silent channel).
-  void place_track(Pattern& pattern, int channel, const std::string& word) {
-    if (word == "-") return;
+  // The volume a note of `sample` starts at: its `vol=`, or 64.
+  int default_volume(int sample) {
+    const auto& spec = score_.samples[static_cast<size_t>(sample - 1)];
+    if (!spec)
+      refuse(file_, line_,
+             "a track's volume needs sample " + std::to_string(sample) + " defined above it");
+    const auto vol = spec->values.find("vol");
+    return vol == spec->values.end() ? kMostVolume : static_cast<int>(vol->second);
+  }
+
+  // A track played at `percent` of its volume: every note without an effect
+  // gets a C at that share of its sample's volume, and every C is scaled.
+  // Notes that carry another effect keep their sample's volume.
+  void scale_volume(Cell& cell, int percent) {
+    const auto scaled = [&](int volume) {
+      return static_cast<uint8_t>(std::min(kMostVolume, (volume * percent + 50) / 100));
+    };
+    if (cell.effect == 0xC) {
+      cell.param = scaled(cell.param);
+    } else if (cell.note >= 0 && cell.effect == 0 && cell.param == 0) {
+      cell.effect = 0xC;
+      cell.param = scaled(default_volume(cell.sample));
+    }
+  }
+
+  // "name", "name+5", "name-12", any of them with "%70" (at 70 percent of its
+  // volume), or "-" (silent channel).
+  void place_track(Pattern& pattern, int channel, const std::string& text) {
+    if (text == "-") return;
+    const auto percent_sign = text.find('%');
+    const std::string word = text.substr(0, percent_sign);
+    const int percent = percent_sign == std::string::npos
+                            ? 100
+                            : parse_int(text.substr(percent_sign + 1), file_, line_, 0, 200);
     const auto sign = word.find_first_of("+-");
     const auto name = word.substr(0, sign);
     const int transpose =
@@ -252,6 +283,7 @@ class Parser {
           refuse(file_, line_, "'" + word + "' moves a note out of C-1..B-3");
         }
       }
+      if (percent != 100) scale_volume(cell, percent);
       pattern.cells[row * kChannels + channel] = cell;
     }
   }

@@ -16,6 +16,7 @@ namespace zeb4::composer {
 inline constexpr int kChannels = 4;
 inline constexpr int kRows = 64;
 inline constexpr int kSampleSlots = 31;
+inline constexpr int kMostVolume = 64;
 inline constexpr int kNotes = 36;  // C-1 .. B-3, the replayer's period table
 
 // The replayer's period table, low to high pitch; note index 0 is C-1.

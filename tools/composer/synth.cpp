@@ -230,8 +230,8 @@ SampleData synthesise(const SampleSpec& spec, const std::string& file) {
   Params p(spec, file);
   SampleData sample;
   sample.name = spec.name;
-  const double volume = p.get("vol", 64);
-  if (volume < 0 || volume > 64) p.refuse("a volume is 0..64");
+  const double volume = p.get("vol", kMostVolume);
+  if (volume < 0 || volume > kMostVolume) p.refuse("a volume is 0..64");
   sample.volume = static_cast<uint8_t>(volume);
   if (spec.kind == "tone") {
     sample = tone(p, std::move(sample));

@@ -1,6 +1,7 @@
 // zeb4-fontgen: writes the adapter's ROM fonts (8x16 and 8x14, code page 437)
 // as a C++ source file, taken from console fonts through their Unicode
-// tables. A code the first font lacks comes from the drawn block elements
+// tables. A code the first font lacks, or only stands in for (a double box
+// line drawn as its single twin), comes from the drawn block elements
 // and shades, then from the further fonts in order; a code no font has fails
 // the run.
 //
@@ -8,6 +9,7 @@
 //   [MORE...]
 #include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "box_drawing.h"
 #include "cp437.h"
 
 namespace zeb4::fontgen {
@@ -29,6 +32,7 @@ struct Font {
   int height = 0;
   std::vector<std::vector<uint8_t>> glyphs;  // one byte per row (8 dots wide)
   std::map<char32_t, int> by_code_point;
+  std::array<bool, 256> stand_in{};  // box-drawing codes drawn as a simpler twin (═ as ─)
 };
 
 using Glyph = std::vector<uint8_t>;
@@ -128,6 +132,11 @@ Font load_font(const std::string& path) {
       }
     }
   }
+  font.stand_in = box_drawing::stand_ins([&](unsigned code) -> std::optional<int> {
+    const auto it = font.by_code_point.find(kCp437[code]);
+    if (it == font.by_code_point.end()) return std::nullopt;
+    return it->second;
+  });
   return font;
 }
 
@@ -137,15 +146,17 @@ bool is_empty(const Glyph& g) {
   return true;
 }
 
-std::optional<Glyph> find(const Font& font, char32_t cp, bool alternatives) {
+std::optional<Glyph> find(const Font& font, uint8_t code, bool alternatives) {
+  if (font.stand_in[code]) return std::nullopt;
+  const char32_t cp = kCp437[code];
   auto take = [&](char32_t c) -> std::optional<Glyph> {
     const auto it = font.by_code_point.find(c);
     if (it == font.by_code_point.end() || is_empty(font.glyphs[it->second])) return std::nullopt;
     return font.glyphs[it->second];
   };
   if (!alternatives) return take(cp);
-  for (const auto& [code, alternative] : kAlternatives)
-    if (code == cp)
+  for (const auto& [code_point, alternative] : kAlternatives)
+    if (code_point == cp)
       if (auto g = take(alternative)) return g;
   return std::nullopt;
 }
@@ -202,12 +213,13 @@ std::optional<Glyph> draw(uint8_t code, int height) {
 // The 256 glyphs of one height, code by code.
 std::vector<Glyph> build(const std::vector<Font>& fonts, int height) {
   std::vector<Glyph> result;
+  std::vector<int> box_codes_lacking;
   std::string missing;
   for (int code = 0; code < 256; ++code) {
     const char32_t cp = kCp437[size_t(code)];
     std::optional<Glyph> glyph;
     if (cp == 0x0000 || cp == 0x0020 || cp == 0x00a0) glyph = Glyph(size_t(height), 0);
-    if (!glyph) glyph = find(fonts.front(), cp, false);
+    if (!glyph) glyph = find(fonts.front(), uint8_t(code), false);
     if (!glyph) {
       glyph = draw(uint8_t(code), height);
       if (glyph && verbose) std::printf("zeb4-fontgen: 8x%d %02Xh drawn\n", height, code);
@@ -215,18 +227,31 @@ std::vector<Glyph> build(const std::vector<Font>& fonts, int height) {
     // The exact code point in any font beats a stand-in from the first.
     for (int pass = 0; pass < 2; ++pass)
       for (size_t f = pass == 0 ? 1 : 0; !glyph && f < fonts.size(); ++f) {
-        glyph = find(fonts[f], cp, pass == 1);
+        glyph = find(fonts[f], uint8_t(code), pass == 1);
         if (glyph && verbose)
           std::printf("zeb4-fontgen: 8x%d %02Xh from %s%s\n", height, code, fonts[f].path.c_str(),
                       pass == 1 ? " (alternative code point)" : "");
       }
-    if (!glyph) {
+    if (!glyph && box_drawing::is_box_drawing(unsigned(code))) {
+      box_codes_lacking.push_back(code);
+    } else if (!glyph) {
       char text[16];
       std::snprintf(text, sizeof text, " %02Xh", code);
       missing += text;
-      glyph = Glyph(size_t(height), 0);
     }
-    result.push_back(*glyph);
+    result.push_back(glyph.value_or(Glyph(size_t(height), 0)));
+  }
+  // Box-drawing codes no font has are drawn with the lines of those found.
+  if (!box_codes_lacking.empty()) {
+    const auto lines = box_drawing::find_lines(result[box_drawing::kHorizontal].data(),
+                                               result[box_drawing::kVertical].data(),
+                                               result[box_drawing::kDoubleHorizontal].data(),
+                                               result[box_drawing::kDoubleVertical].data(), height);
+    if (!lines) throw std::runtime_error("the fonts' box-drawing lines are not clean bands");
+    for (const int code : box_codes_lacking) {
+      result[size_t(code)] = box_drawing::draw(unsigned(code), *lines, height);
+      if (verbose) std::printf("zeb4-fontgen: 8x%d %02Xh drawn from the lines\n", height, code);
+    }
   }
   if (!missing.empty())
     throw std::runtime_error("no font has a glyph for 8x" + std::to_string(height) + " codes" +

@@ -27,6 +27,14 @@ void centred(Canvas& c, int y, const std::string& s, Rgb colour, int scale) {
   c.text(320 - Canvas::text_width(s, scale) / 2, y, s, colour, scale);
 }
 
+// The picture waits for a key; a reader without sound should know it has not
+// hung. Small, as the title screens of the day printed it.
+constexpr const char* kPressAnyKey = "- PRESS ANY KEY -";
+
+void press_any_key(Canvas& c, int right, int y, Rgb colour) {
+  c.text(right - Canvas::text_width(kPressAnyKey), y, kPressAnyKey, colour);
+}
+
 }  // namespace
 
 // A sunset over a glowing grid plain, the name above the sun.
@@ -59,16 +67,21 @@ void draw_intro_1(Canvas& c) {
   for (int y = kHorizon; y < kHeight; ++y) {
     const float depth = fl(y - kHorizon + 1);
     const float z = 60.0f / depth;
-    // How far the grid moves per pixel: lines closer together than a few
-    // pixels fade out instead of breaking into a moire near the horizon.
-    const float per_row = 0.8f * 60.0f / (depth * depth), per_column = 4 * z / 60.0f;
+    // Square cells, kGrid lines to a unit both ways. How far the grid moves
+    // per pixel: lines closer together than a few pixels fade out
+    // instead of breaking into a moire near the horizon.
+    constexpr float kGrid = 4;
+    const float per_row = kGrid * 60.0f / (depth * depth), per_column = kGrid * z / 60.0f;
     const float fade_z = std::clamp((0.16f - per_row) / 0.08f, 0.0f, 1.0f);
-    const float fade_x = std::clamp((0.16f - per_column) / 0.08f, 0.0f, 1.0f);
     const float haze = std::exp(-z * 0.08f);
     for (int x = 0; x < kWidth; ++x) {
       const float wx = (fl(x) - 320.0f) * z / 60.0f;
-      const float gx = std::abs(wx * 4 - std::round(wx * 4)) / std::max(per_column, 0.02f);
-      const float gz = std::abs(z * 0.8f - std::round(z * 0.8f)) / std::max(per_row, 0.02f);
+      // The lines running into the distance lean as they leave the centre:
+      // their spacing is measured across them, not along the row.
+      const float across = per_column * std::sqrt(1 + wx * wx);
+      const float fade_x = std::clamp((0.2f - across) / 0.1f, 0.0f, 1.0f);
+      const float gx = std::abs(wx * kGrid - std::round(wx * kGrid)) / std::max(across, 0.02f);
+      const float gz = std::abs(z * kGrid - std::round(z * kGrid)) / std::max(per_row, 0.02f);
       const float line = std::max(std::clamp(1.2f - gx, 0.0f, 1.0f) * fade_x,
                                   std::clamp(1.2f - gz, 0.0f, 1.0f) * fade_z) *
                          haze;
@@ -79,6 +92,7 @@ void draw_intro_1(Canvas& c) {
   c.title_lettering("ZEB-4", 320, 24, 6, kChrome, hex(0x10082A));
   centred(c, 420, "THE DISK MAGAZINE FOR PLAYERS", hex(0xFFE8FF), 2);
   centred(c, 446, "ISSUE 4", hex(0x70F0FF), 2);
+  press_any_key(c, 320 + Canvas::text_width(kPressAnyKey) / 2, 468, hex(0xFFF0FF));
 }
 
 // A ringed planet rising over a moon's horizon, the name in gold.
@@ -158,9 +172,17 @@ void draw_intro_2(Canvas& c) {
     }
   }
   c.title_lettering("ZEB-4", 220, 30, 5, kGold, hex(0x200A00));
-  c.text(34, 150, "REVIEWS  PREVIEWS", hex(0xFFE0A0), 2);
-  c.text(34, 174, "STRATEGY  SHOTS", hex(0xA0E0FF), 2);
-  c.text(34, 198, "CONSOLES  AND MORE", hex(0xFFE0A0), 2);
+  // The teasers in two columns: the second starts one letter after the
+  // longest word of the first.
+  constexpr const char* kTeasers[3][2] = {
+      {"REVIEWS", "PREVIEWS"}, {"STRATEGY", "SHOTS"}, {"CONSOLES", "AND MORE"}};
+  constexpr int kLeft = 34, kSecond = kLeft + 9 * 16;
+  for (int row = 0; row < 3; ++row) {
+    const Rgb colour = row == 1 ? hex(0xA0E0FF) : hex(0xFFE0A0);
+    c.text(kLeft, 150 + 24 * row, kTeasers[row][0], colour, 2);
+    c.text(kSecond, 150 + 24 * row, kTeasers[row][1], colour, 2);
+  }
+  press_any_key(c, 620, 464, hex(0xF0F0FF));
 }
 
 // Night over a harbour town: skyline, lit windows, the moon and its reflection.
@@ -214,6 +236,7 @@ void draw_closing(Canvas& c) {
   c.title_lettering("ZEB-4", 440, 24, 3, kChrome, hex(0x0A0A20));
   c.text(300, 130, "SEE YOU IN ISSUE 5", hex(0xFFE8B0), 2);
   c.text(368, 154, "THANKS FOR READING", hex(0x9AC8FF), 1);
+  press_any_key(c, 620, 464, hex(0xFFE8B0));
 }
 
 }  // namespace zeb4::picgen

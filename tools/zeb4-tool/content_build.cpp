@@ -144,7 +144,7 @@ Bytes import_item(const CatalogueRow& row, const std::vector<fs::path>& folders,
         report.note =
             "8x" + std::to_string(font.glyph_rows) + " glyphs from row " + std::to_string(top_row);
         if (font.drawn > 0)
-          report.note += ", " + std::to_string(font.drawn) + " block glyphs drawn";
+          report.note += ", " + std::to_string(font.drawn) + " block and box glyphs drawn";
         if (font.from_adapter > 0)
           report.note +=
               ", " + std::to_string(font.from_adapter) + " glyphs from the adapter's font";

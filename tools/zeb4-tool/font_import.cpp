@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "control/catalogue.h"
+#include "fontgen/box_drawing.h"
 #include "platform/vga_render.h"
 #include "zeb4-tool/cp437.h"
 
@@ -206,9 +207,31 @@ Psf read_psf(ByteView bytes) {
 }  // namespace
 
 constexpr size_t kSpace = 0x20, kNoBreakSpace = 0xFF;
-// Code page 437's single and double box-drawing characters.
-constexpr size_t kFirstBoxDrawing = 0xB3;
-constexpr size_t kLastBoxDrawing = 0xDA;
+
+namespace {
+
+bool is_geometric(size_t code) {
+  return std::any_of(std::begin(kGeometricGlyphs), std::end(kGeometricGlyphs),
+                     [&](const GeometricGlyph& g) { return g.code == code; });
+}
+
+// A font's own shade is kept when it covers the whole cell; a shorter one,
+// and every block element, is drawn over the cell, so that block letters and
+// shaded areas join from row to row.
+bool keeps_own_geometric(const Psf& psf, size_t code, int top_row) {
+  const bool shade = code >= 0xB0 && code <= 0xB2;
+  return shade && psf.glyph_of[code] && top_row == 0 && psf.rows == kCellRows;
+}
+
+void draw_geometric(const GeometricGlyph& glyph, uint8_t* cell) {
+  for (int row = 0; row < kCellRows; ++row) {
+    const bool upper = row < kCellRows / 2, even = row % 2 == 0;
+    cell[row] = upper ? (even ? glyph.upper_even : glyph.upper_odd)
+                      : (even ? glyph.lower_even : glyph.lower_odd);
+  }
+}
+
+}  // namespace
 
 FontImport import_font(ByteView source, int top_row) {
   Bytes inflated;
@@ -224,37 +247,55 @@ FontImport import_font(ByteView source, int top_row) {
   FontImport font;
   font.bytes.assign(control::kFontBytes, 0);
   font.glyph_rows = psf.rows;
-  for (const auto& glyph : kGeometricGlyphs) {
-    if (psf.glyph_of[glyph.code]) continue;
-    for (int row = 0; row < kCellRows; ++row) {
-      const bool upper = row < kCellRows / 2, even = row % 2 == 0;
-      font.bytes[size_t{glyph.code} * kCellRows + static_cast<size_t>(row)] =
-          upper ? (even ? glyph.upper_even : glyph.upper_odd)
-                : (even ? glyph.lower_even : glyph.lower_odd);
-    }
-    ++font.drawn;
-  }
+  const auto cell_of = [&](size_t code) { return font.bytes.data() + code * kCellRows; };
+  const auto stand_in = box_drawing::stand_ins([&](unsigned code) { return psf.glyph_of[code]; });
+  std::array<bool, kCodes> lacking{};
   for (size_t code = 0; code < kCodes; ++code) {
-    if (!psf.glyph_of[code]) {
-      const bool drawn = std::any_of(std::begin(kGeometricGlyphs), std::end(kGeometricGlyphs),
-                                     [&](const GeometricGlyph& g) { return g.code == code; });
-      if (!drawn && code != kSpace && code != kNoBreakSpace) {
-        // The adapter's own glyph, so that no code shows blank.
-        std::copy_n(platform::rom_font_8x16().begin() + static_cast<ptrdiff_t>(code * kCellRows),
-                    kCellRows, font.bytes.begin() + static_cast<ptrdiff_t>(code * kCellRows));
-        ++font.from_adapter;
-      }
+    if (is_geometric(code)) continue;
+    if (!psf.glyph_of[code] || stand_in[code]) {
+      lacking[code] = true;
       continue;
     }
     const size_t from = psf.glyph_offset + *psf.glyph_of[code] * psf.glyph_bytes;
-    auto* cell = font.bytes.data() + code * kCellRows;
+    auto* cell = cell_of(code);
     std::copy_n(source.begin() + static_cast<ptrdiff_t>(from), psf.rows, cell + top_row);
-    if (code >= kFirstBoxDrawing && code <= kLastBoxDrawing) {
+    if (box_drawing::is_box_drawing(static_cast<unsigned>(code))) {
       // Box-drawing lines run to the cell's edges, as on the adapter's own
       // fonts, so that frames stay unbroken with glyphs shorter than the cell.
       std::fill(cell, cell + top_row, cell[top_row]);
       std::fill(cell + top_row + psf.rows, cell + kCellRows, cell[top_row + psf.rows - 1]);
     }
+  }
+  for (const auto& glyph : kGeometricGlyphs) {
+    if (keeps_own_geometric(psf, glyph.code, top_row)) {
+      const size_t from = psf.glyph_offset + *psf.glyph_of[glyph.code] * psf.glyph_bytes;
+      std::copy_n(source.begin() + static_cast<ptrdiff_t>(from), kCellRows, cell_of(glyph.code));
+      continue;
+    }
+    draw_geometric(glyph, cell_of(glyph.code));
+    ++font.drawn;
+  }
+  // Box-drawing codes the font lacks or only stands in for (═ as ─) are
+  // drawn with the font's own line positions, when its lines are clean.
+  const auto own = [&](uint8_t code) { return lacking[code] ? nullptr : cell_of(code); };
+  const auto lines = lacking[box_drawing::kHorizontal] || lacking[box_drawing::kVertical]
+                         ? std::nullopt
+                         : box_drawing::find_lines(cell_of(box_drawing::kHorizontal),
+                                                   cell_of(box_drawing::kVertical),
+                                                   own(box_drawing::kDoubleHorizontal),
+                                                   own(box_drawing::kDoubleVertical), kCellRows);
+  for (size_t code = 0; code < kCodes; ++code) {
+    if (!lacking[code] || code == kSpace || code == kNoBreakSpace) continue;
+    if (lines && box_drawing::is_box_drawing(static_cast<unsigned>(code))) {
+      const auto glyph = box_drawing::draw(static_cast<unsigned>(code), *lines, kCellRows);
+      std::copy(glyph.begin(), glyph.end(), cell_of(code));
+      ++font.drawn;
+      continue;
+    }
+    // The adapter's own glyph, so that no code shows blank.
+    std::copy_n(platform::rom_font_8x16().begin() + static_cast<ptrdiff_t>(code * kCellRows),
+                kCellRows, cell_of(code));
+    ++font.from_adapter;
   }
   return font;
 }

@@ -14,15 +14,16 @@ inline constexpr int kCellRows = 16;
 struct FontImport {
   Bytes bytes;           // 4096: glyph n at 16 * n, top row first, bit 7 leftmost
   int glyph_rows = 0;    // the source's glyph height
-  int drawn = 0;         // block elements and shades the font lacked, drawn over the cell
+  int drawn = 0;         // block elements, shades and box lines drawn, not the font's
   int from_adapter = 0;  // other codes the font lacked, taken from the adapter's 8x16 font
 };
 
 // Glyphs must be 8 pixels wide and 8 to 16 rows high; each goes into its
 // cell from row top_row on. With a Unicode table the glyph of each code page
 // 437 character is looked up through it; without one, glyph n is code n.
-// Block elements and shades a font lacks are drawn over the whole cell, as
-// they are geometric and must join cell to cell. Throws ImportError.
+// Block elements, and shades shorter than the cell, are drawn over the whole
+// cell, as they are geometric and must join cell to cell; double box lines
+// the font lacks or draws single are drawn double. Throws ImportError.
 FontImport import_font(ByteView psf, int top_row);
 
 // The offset file's number (the row where glyphs start); throws ImportError.
