@@ -25,7 +25,7 @@ struct Reading {
     r.m->reader.auto_scroll = auto_scroll;
   }
   void read() {
-    browser::show_article(*r.m);
+    browser::show_article(r.m->browser);
     returned_at = r.pc->now();
   }
   const Reader& reader() const { return r.m->reader; }
@@ -231,7 +231,7 @@ TEST(Article, ReadingManyArticlesRunsOutOfNoFileHandles) {
   constexpr int kArticles = 20;
   for (int i = 0; i < kArticles; ++i) w.add(w.article_up(kRows73), kEsc);
   const auto status = a.r.run_until_exit([&] {
-    for (int i = 0; i < kArticles; ++i) browser::show_article(*a.r.m);
+    for (int i = 0; i < kArticles; ++i) browser::show_article(a.r.m->browser);
   });
   EXPECT_EQ(status, std::nullopt) << a.r.host.console;
   EXPECT_EQ(w.next, w.steps.size());

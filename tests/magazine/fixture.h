@@ -81,7 +81,8 @@ struct TestPc {
   // Starts the magazine's records as start-up would, with the mode 3 palette
   // captured as the saved text palette.
   void start();
-  // Runs f and returns the exit status if it ended the program.
+  // Runs f and returns the exit status if it ended the program; a failed
+  // container read takes the container failure exit.
   std::optional<int> run_until_exit(const std::function<void()>& f);
 
   ScriptHost host;

@@ -37,7 +37,7 @@ struct Menu {
       t += kKeyGap;
     }
     if (enter) r.host.tap(t, kEnter);
-    browser::run_menu(*r.m);
+    browser::run_menu(r.m->browser);
     return r.m->menu.selection;
   }
   TestPc r;

@@ -72,7 +72,7 @@ TEST(Options, SongKeysStepThroughTheSevenSlotsOnBothKeyboards) {
     o.run({c.key});
     EXPECT_EQ(o.r.m->program.song_slot, c.expected) << int(c.slot) << " key " << int(c.key);
     EXPECT_EQ(o.r.m->program.state, control::RunState::kBackToOptions);
-    EXPECT_EQ(music::module_file_offset(*o.r.m->music), control::kSongOffsets[c.expected - 1]);
+    EXPECT_EQ(o.r.m->music.module_file_offset, control::kSongOffsets[c.expected - 1]);
     EXPECT_EQ(o.song_row, expected_value(c.expected - 1u, 16));
   }
 }
@@ -180,7 +180,7 @@ TEST(Options, F1InAMenuComesBackOnTheSameItemAfterSongAndFontChanges) {
     mark = text_char(pc, 0, 0);
   });
   r.host.tap(ms(2700), kEnter);
-  browser::run_menu(*r.m);
+  browser::run_menu(r.m->browser);
   EXPECT_EQ(r.m->menu.selection, 7);
   EXPECT_EQ(bar, 0x17);
   EXPECT_EQ(beside, 0x07);

@@ -47,7 +47,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
   TestPc r(GetParam());
   Walk w(r);
   auto& m = *r.m;
-  const auto song_offset = [&] { return music::module_file_offset(*m.music); };
+  const auto song_offset = [&] { return m.music.module_file_offset; };
   const auto hooked = [&] { return r.pc->snapshot().int1c_hooked; };
 
   w.add(w.picture_up(control::kIntroPicture1), kSpace, [&] {
