@@ -17,7 +17,6 @@ const std::array<std::string_view, 10> kOptionsTitles = {
 
 namespace {
 
-constexpr uint8_t kTitleRow = 13, kFontRow = 17, kValueColumn = 40;
 constexpr size_t kFirstFontName = kSongSlots;
 
 enum class OptionsKey : uint8_t { kPreviousSong, kNextSong, kPreviousFont, kNextFont, kLeave };

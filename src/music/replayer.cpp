@@ -8,23 +8,6 @@ namespace zeb4::music {
 
 namespace {
 
-// Effect numbers of the pattern cell.
-enum Effect : uint8_t {
-  kArpeggio = 0x0,
-  kPortamentoUp = 0x1,
-  kPortamentoDown = 0x2,
-  kTonePortamento = 0x3,
-  kVibrato = 0x4,
-  kTonePortamentoVolumeSlide = 0x5,
-  kVibratoVolumeSlide = 0x6,
-  kSampleOffset = 0x9,
-  kVolumeSlide = 0xa,
-  kPositionJump = 0xb,
-  kSetVolume = 0xc,
-  kPatternBreak = 0xd,
-  kSetSpeed = 0xf,
-};
-
 constexpr uint8_t kFirstTempo = 32;            // F parameters from here on set the tempo
 constexpr uint32_t kResetTicksPerSecond = 50;  // tempo 125
 // Ticks per second of a tempo are the high byte of tempo * 103 (50 at 125).

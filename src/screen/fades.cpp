@@ -8,10 +8,6 @@ namespace zeb4::screen {
 
 namespace {
 
-// The BIOS tick count returns to 0 after this many ticks (24 hours).
-constexpr uint32_t kTicksPerDay = 1'573'040;
-static_assert(kTicksPerDay > kTickWaitTicks);
-
 void write_scaled_palette(platform::Machine& pc, const Fades& f) {
   pc.out8(kDacWriteIndex, 0);
   // v <= 63 and step <= 63: the 16-bit product never overflows.
