@@ -7,10 +7,6 @@
 #include "control/run.h"
 #include "host/headless_host.h"
 
-#ifndef ZEB4_VERSION
-#define ZEB4_VERSION "0.1.0"
-#endif
-
 namespace zeb4::host {
 
 int run_magazine_guarded(platform::Machine& pc) {
