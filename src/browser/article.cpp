@@ -5,12 +5,15 @@
 #include "browser/browser.h"
 #include "control/catalogue.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/container_reader.h"
 #include "screen/fades.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
 
 namespace zeb4::browser {
+
+namespace scan = platform::scan;
 
 const std::array<Cell, 80> kStatusLine = [] {
   std::array<Cell, 80> line{};
@@ -40,10 +43,6 @@ constexpr uint32_t kStartAddressWrap = 28'000;  // bytes of text memory the star
 constexpr uint16_t kFirstArticleCell = 80;      // text memory row 1
 constexpr uint16_t kLeftButtonAlone = 1;
 constexpr uint16_t kMarkerAtStart = 2, kMarkerAtEnd = 72;  // first marker cell's column
-
-constexpr uint8_t kKeyEsc = 0x01, kKeyEnter = 0x1c, kKeySpace = 0x39;
-constexpr uint8_t kKeyDown = 0x50, kKeyRight = 0x4d, kKeyUp = 0x48, kKeyLeft = 0x4b;
-constexpr uint8_t kKeyPageDown = 0x51, kKeyPageUp = 0x49, kKeyHome = 0x47, kKeyEnd = 0x4f;
 
 enum class Pass { kGoOn, kLeave };
 
@@ -159,32 +158,32 @@ void set_split_screen(platform::Machine& pc) {
 Pass act_on_key(Browser& b, uint8_t key) {
   Reader& r = b.reader;
   switch (key) {
-    case kKeyDown:
-    case kKeyRight:
+    case scan::kDown:
+    case scan::kRight:
       r.pending_scroll = 0;
       r.scroll_direction = 0;
       return scroll_down(b);
-    case kKeyUp:
-    case kKeyLeft:
+    case scan::kUp:
+    case scan::kLeft:
       r.pending_scroll = 0;
       r.scroll_direction = 0;
       return scroll_up(b);
-    case kKeyPageDown:
+    case scan::kPageDown:
       if (r.scroll_direction != kScrollDown) {
         r.pending_scroll = kPageScanLines;
         r.scroll_direction = kScrollDown;
       }
       return scroll_down(b);
-    case kKeyPageUp:
+    case scan::kPageUp:
       if (r.scroll_direction != kScrollUp) {
         r.pending_scroll = kPageScanLines;
         r.scroll_direction = kScrollUp;
       }
       return scroll_up(b);
-    case kKeyHome:
+    case scan::kHome:
       r.pending_scroll = kRunToTop;
       return scroll_up(b);
-    case kKeyEnd:
+    case scan::kEnd:
       r.pending_scroll = kRunToEnd;
       return scroll_down(b);
     default:
@@ -285,7 +284,7 @@ void show_article(Browser& b) {
       screen::microsecond_wait(pc, b.fades);
     }
     const uint8_t raw = pc.in8(screen::kKeyboardData);
-    const uint8_t key = normal ? raw : kKeyDown;
+    const uint8_t key = normal ? raw : scan::kDown;
     if (pc.mouse_state().buttons == kLeftButtonAlone) break;
     const platform::MouseMotion motion = pc.mouse_motion();
     if (motion.dx != 0 || motion.dy != 0) {
@@ -299,7 +298,7 @@ void show_article(Browser& b) {
         r.scroll_direction = kScrollUp;
       }
     }
-    if (raw == kKeyEsc || raw == kKeyEnter || raw == kKeySpace) break;
+    if (raw == scan::kEsc || raw == scan::kEnter || raw == scan::kSpace) break;
     if (act_on_key(b, key) == Pass::kLeave) break;
   }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/scan_codes.h"
+
 namespace zeb4::browser {
 
 inline constexpr uint8_t kSecondColumnOffset = 26;  // cells from the first column
@@ -25,8 +27,9 @@ struct MenuGeometry {
   BarPhase bar_phase = BarPhase::kToPaint;
 };
 
-inline constexpr uint8_t kScrollDown = 0x50;  // the scan codes of Down and Up
-inline constexpr uint8_t kScrollUp = 0x48;
+// The scroll direction is named by the scan code of its key.
+inline constexpr uint8_t kScrollDown = platform::scan::kDown;
+inline constexpr uint8_t kScrollUp = platform::scan::kUp;
 inline constexpr uint16_t kRunToTop = 0xffff;  // pending scroll of Home
 inline constexpr uint16_t kRunToEnd = 0xfffe;  // pending scroll of End
 inline constexpr uint8_t kStartRowScan = 2;

@@ -5,12 +5,15 @@
 #include "browser/browser.h"
 #include "control/catalogue.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/container_reader.h"
 #include "screen/fades.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
 
 namespace zeb4::browser {
+
+namespace scan = platform::scan;
 
 namespace {
 
@@ -33,13 +36,13 @@ struct KeyAction {
 
 // Scan codes as port 60h has them when the key is taken.
 constexpr std::array<KeyAction, 7> kMenuKeys = {{
-    {0x3b, MenuKey::kOptions},  // F1
-    {0x01, MenuKey::kLeave},    // Esc
-    {0x1c, MenuKey::kOpen},     // Enter
-    {0x50, MenuKey::kDown},
-    {0x48, MenuKey::kUp},
-    {0x4b, MenuKey::kLeft},
-    {0x4d, MenuKey::kRight},
+    {scan::kF1, MenuKey::kOptions},
+    {scan::kEsc, MenuKey::kLeave},
+    {scan::kEnter, MenuKey::kOpen},
+    {scan::kDown, MenuKey::kDown},
+    {scan::kUp, MenuKey::kUp},
+    {scan::kLeft, MenuKey::kLeft},
+    {scan::kRight, MenuKey::kRight},
 }};
 
 uint8_t column_shift(const MenuGeometry& g) {

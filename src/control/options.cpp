@@ -4,11 +4,14 @@
 #include "control/magazine.h"
 #include "control/main_sequence.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/fades.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
 
 namespace zeb4::control {
+
+namespace scan = platform::scan;
 
 const std::array<std::string_view, 10> kOptionsTitles = {
     "Harbour Lights$", "Night Shift$", "Copper Bars$", "Tin Soldier$", "Slow Orbit$",
@@ -28,13 +31,13 @@ struct KeyAction {
 
 // Scan codes as INT 16h returns them; every other key does nothing.
 constexpr std::array<KeyAction, 7> kOptionsKeys = {{
-    {0x0c, OptionsKey::kPreviousSong},  // minus
-    {0x4a, OptionsKey::kPreviousSong},  // keypad minus
-    {0x0d, OptionsKey::kNextSong},      // = and +
-    {0x4e, OptionsKey::kNextSong},      // keypad plus
-    {0x1a, OptionsKey::kPreviousFont},  // [
-    {0x1b, OptionsKey::kNextFont},      // ]
-    {0x01, OptionsKey::kLeave},         // Esc
+    {scan::kMinus, OptionsKey::kPreviousSong},
+    {scan::kKeypadMinus, OptionsKey::kPreviousSong},
+    {scan::kEquals, OptionsKey::kNextSong},  // = and +
+    {scan::kKeypadPlus, OptionsKey::kNextSong},
+    {scan::kLeftBracket, OptionsKey::kPreviousFont},
+    {scan::kRightBracket, OptionsKey::kNextFont},
+    {scan::kEsc, OptionsKey::kLeave},
 }};
 
 void print_at(Magazine& m, uint8_t row, std::string_view text) {

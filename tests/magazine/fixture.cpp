@@ -16,12 +16,12 @@ bool is_grey_key(uint8_t code) {
   switch (code) {
     case kHome:
     case kUp:
-    case kPgUp:
+    case kPageUp:
     case kLeft:
     case kRight:
     case kEnd:
     case kDown:
-    case kPgDn:
+    case kPageDown:
       return true;
     default:
       return false;

@@ -44,7 +44,7 @@ TEST(MenuTree, SectionsRememberTheirItemWhileTheyRunAndStartAfreshOnItemOne) {
   w.add(w.menu_up(control::kMainMenuScreen, 7), kEnter);
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 1), kDown);
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 2), kEnter);
-  w.add(w.picture_up(control::kScreenShotPictures[1]), kKeyA);
+  w.add(w.picture_up(control::kScreenShotPictures[1]), kA);
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 2), kEsc);
   w.add(w.menu_up(control::kMainMenuScreen, 7), kEsc);
   browser::main_menu(r.m->browser);
