@@ -11,8 +11,7 @@
 namespace zeb4::music {
 
 inline constexpr uint8_t kRowsPerPattern = 64;
-inline constexpr uint16_t kRowBytes = 16;  // four 4-byte cells
-inline constexpr uint16_t kPatternBytes = 1024;
+inline constexpr uint16_t kRowBytes = 16;  // four 4-byte cells; a pattern is kPatternFileBytes
 inline constexpr uint16_t kMaxBlock = kMixBufferBytes;
 
 // Effect numbers of the pattern cell.

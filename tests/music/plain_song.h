@@ -47,7 +47,7 @@ struct PlainSong {
                      uint8_t restart = kNoRestart) {
     ModuleState& m = music.module;
     m.pattern_count = patterns;
-    m.pattern_block = memory.add(std::vector<uint8_t>(size_t{patterns} * kPatternBytes));
+    m.pattern_block = memory.add(std::vector<uint8_t>(size_t{patterns} * kPatternFileBytes));
     m.song_length = static_cast<uint8_t>(order.size());
     m.restart_position = restart;
     for (size_t i = 0; i < order.size(); ++i) m.order_table[i] = order[i];
@@ -68,7 +68,7 @@ struct PlainSong {
     auto& block = memory.block(music.module.pattern_block);
     const auto bytes = cell_bytes(c.period, c.sample, c.effect, c.parameter);
     const size_t at =
-        size_t(c.pattern) * kPatternBytes + size_t(c.row) * kRowBytes + size_t(c.channel) * 4;
+        size_t(c.pattern) * kPatternFileBytes + size_t(c.row) * kRowBytes + size_t(c.channel) * 4;
     for (size_t i = 0; i < 4; ++i) block[at + i] = bytes[i];
   }
 
