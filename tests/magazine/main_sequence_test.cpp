@@ -66,6 +66,26 @@ TEST(MainSequence, MissingOrShortContainerEndsWithItsMessageAndStatusOne) {
   std::filesystem::remove_all(missing_dir);
 }
 
+TEST(MainSequence, ContainerLostWhileShowingEndsWithTheSoundDownAndATextScreen) {
+  // The container goes after the start-up check; the intro picture's mode
+  // set back to text, which reads the font, is the first read to fail.
+  const auto dir = empty_directory();
+  std::filesystem::copy_file(container_directory() / control::kContainerName,
+                             dir / control::kContainerName);
+  TestPc r("", dir);
+  r.host.at(ms(1000),
+            [&](platform::Machine&) { std::filesystem::remove(dir / control::kContainerName); });
+  r.host.tap(ms(1500), kSpace);
+  EXPECT_EQ(control::run(*r.m), 1);
+  EXPECT_EQ(r.host.console, container_message());
+  const auto state = r.pc->snapshot();
+  EXPECT_EQ(state.mode, 3);
+  EXPECT_FALSE(state.int1c_hooked) << "the sound came down first";
+  EXPECT_FALSE(state.dsp.playing);
+  EXPECT_FALSE(r.m->program.timer_hooked);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(MainSequence, RunMagazineReturnsTheExitStatus) {
   ScriptHost host;
   platform::MachineConfig config;
