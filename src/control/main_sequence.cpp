@@ -37,10 +37,21 @@ void read_command_line(Magazine& m) {
   if (std::equal(kNoSoundWord.begin(), kNoSoundWord.end(), word)) m.program.sound_off = true;
 }
 
-[[noreturn]] void load_failure_exit(Magazine& m) {
-  music::free_module(m.pc, m.music);  // whatever the failed load allocated
+// The screens of the main sequence, over the Magazine's records.
+void show_picture(Magazine& m, uint32_t picture_offset, uint32_t palette_offset) {
+  m.picture.picture_offset = picture_offset;
+  m.picture.palette_offset = palette_offset;
+  screen::show_picture(m.pc, m.picture, m.fades, m.fonts, m.container);
+}
+
+void set_normal_text_mode(Magazine& m) {
   m.fonts.font_choice = screen::kFontNormal;
   screen::set_text_mode(m.pc, m.fonts, m.container);
+}
+
+[[noreturn]] void load_failure_exit(Magazine& m) {
+  music::free_module(m.pc, m.music);  // whatever the failed load allocated
+  set_normal_text_mode(m);
   m.pc.dos_print(kModuleErrorMessage);
   // A failure ends with status 1, not the 0 of the normal end.
   m.pc.dos_exit(1);
@@ -59,12 +70,8 @@ void unhook_timer_tick(Magazine& m) {
 
 void first_run(Magazine& m) {
   screen::capture_text_palette(m.pc, m.fades);
-  m.picture.picture_offset = kIntroPicture1;
-  m.picture.palette_offset = kIntroPalette1;
-  screen::show_picture(m.pc, m.picture, m.fades, m.fonts, m.container);
-  m.picture.picture_offset = kIntroPicture2;
-  m.picture.palette_offset = kIntroPalette2;
-  screen::show_picture(m.pc, m.picture, m.fades, m.fonts, m.container);
+  show_picture(m, kIntroPicture1, kIntroPalette1);
+  show_picture(m, kIntroPicture2, kIntroPalette2);
   m.reader.article_offset = kIntroArticleOffset;
   m.reader.article_length = kIntroArticleLength;
   m.reader.auto_scroll = 0;
@@ -76,18 +83,14 @@ void first_run(Magazine& m) {
 }
 
 [[noreturn]] void closing_run(Magazine& m) {
-  m.picture.picture_offset = kClosingPicture;
-  m.picture.palette_offset = kClosingPalette;
-  screen::show_picture(m.pc, m.picture, m.fades, m.fonts, m.container);
+  show_picture(m, kClosingPicture, kClosingPalette);
   m.reader.auto_scroll = 1;
   m.reader.article_offset = kClosingTextOffset;
   m.reader.article_length = kClosingTextLength;
   browser::show_article(m.browser);
-  m.fonts.font_choice = screen::kFontNormal;
-  screen::set_text_mode(m.pc, m.fonts, m.container);
+  set_normal_text_mode(m);
   sound_shut_down(m);
-  m.fonts.font_choice = screen::kFontNormal;
-  screen::set_text_mode(m.pc, m.fonts, m.container);
+  set_normal_text_mode(m);
   m.pc.dos_exit(0);
 }
 
