@@ -124,11 +124,11 @@ void BM_FillOutput(benchmark::State& state) {
   zeb4::control::shrink_memory(pc);
   Music music;
   zeb4::music::load_module(pc, music, "BUSY.MOD");
-  if (zeb4::music::load_error_flag(music) != 0) {
+  if (music.load_error_flag != 0) {
     state.SkipWithError("the busy module did not load");
     return;
   }
-  zeb4::music::mix_rate(music) = kRate;
+  music.mix_rate = kRate;
   zeb4::music::reset_player(music);
   zeb4::music::reset_mixer(music);
   std::vector<uint8_t> out(kRequest);

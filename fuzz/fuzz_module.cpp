@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   music::Music song;
   // Some inputs are read from behind a prefix, as the container holds modules.
-  music::module_file_offset(song) = size > 0 && data[0] == 'Z' ? 1 : 0;
+  song.module_file_offset = size > 0 && data[0] == 'Z' ? 1 : 0;
   music::load_module(pc, song, "FUZZ.MOD");
-  if (music::load_error_flag(song) == 0) {
-    music::mix_rate(song) = size % 3 == 0 ? 8000 : 16000;
+  if (song.load_error_flag == 0) {
+    song.mix_rate = size % 3 == 0 ? 8000 : 16000;
     music::reset_player(song);
     music::reset_mixer(song);
     std::vector<uint8_t> out(kRequest);

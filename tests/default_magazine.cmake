@@ -2,7 +2,7 @@
 
 # The sound card's stream of a whole headless run against zeb4-tool render:
 # after the DMA ring's first pass of silence they are the same bytes.
-if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+if(ZEB4_CONTENT)
   add_test(NAME program.sound_stream_matches_render
     COMMAND ${CMAKE_COMMAND} -DZEB4=$<TARGET_FILE:zeb4> -DTOOL=$<TARGET_FILE:zeb4-tool>
             -DCONTAINER=${CMAKE_BINARY_DIR}/ZEB-4.EXE -DWORK=${CMAKE_CURRENT_BINARY_DIR}/sound_stream
@@ -11,7 +11,7 @@ endif()
 
 # A walk through every screen of the default magazine ends normally and
 # leaves a shot of each.
-if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+if(ZEB4_CONTENT)
   add_test(NAME program.default_magazine_walk
     COMMAND ${CMAKE_COMMAND} -DZEB4=$<TARGET_FILE:zeb4> -DCONTAINER=${CMAKE_BINARY_DIR}/ZEB-4.EXE
             -DSCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/scripts/walk.script
@@ -21,7 +21,7 @@ endif()
 
 # A song change on the Options screen starts the new song from its beginning
 # at its own tempo.
-if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+if(ZEB4_CONTENT)
   add_test(NAME program.song_change_restarts_the_new_song
     COMMAND ${CMAKE_COMMAND} -DZEB4=$<TARGET_FILE:zeb4> -DTOOL=$<TARGET_FILE:zeb4-tool>
             -DCONTAINER=${CMAKE_BINARY_DIR}/ZEB-4.EXE
@@ -32,7 +32,7 @@ endif()
 
 # A real-time headless run takes the wall time its machine time says, alone
 # and on a loaded machine, and reaches the screens of a virtual-time run.
-if(TARGET zeb4 AND ZEB4_CONTAINER_BUILT)
+if(ZEB4_CONTENT)
   add_test(NAME program.real_time_keeps_the_wall_clock
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/real_time_run.sh $<TARGET_FILE:zeb4>
             ${CMAKE_BINARY_DIR}/ZEB-4.EXE ${CMAKE_CURRENT_SOURCE_DIR}/scripts/real_time.script

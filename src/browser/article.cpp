@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "browser/browser.h"
 #include "control/catalogue.h"
-#include "control/magazine.h"
+#include "platform/machine.h"
+#include "platform/scan_codes.h"
+#include "screen/container_reader.h"
 #include "screen/fades.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
 
 namespace zeb4::browser {
+
+namespace scan = platform::scan;
 
 const std::array<Cell, 80> kStatusLine = [] {
   std::array<Cell, 80> line{};
@@ -39,10 +44,6 @@ constexpr uint16_t kFirstArticleCell = 80;      // text memory row 1
 constexpr uint16_t kLeftButtonAlone = 1;
 constexpr uint16_t kMarkerAtStart = 2, kMarkerAtEnd = 72;  // first marker cell's column
 
-constexpr uint8_t kKeyEsc = 0x01, kKeyEnter = 0x1c, kKeySpace = 0x39;
-constexpr uint8_t kKeyDown = 0x50, kKeyRight = 0x4d, kKeyUp = 0x48, kKeyLeft = 0x4b;
-constexpr uint8_t kKeyPageDown = 0x51, kKeyPageUp = 0x49, kKeyHome = 0x47, kKeyEnd = 0x4f;
-
 enum class Pass { kGoOn, kLeave };
 
 int rows(const Reader& r) {
@@ -71,20 +72,20 @@ void write_start_address(platform::Machine& pc, uint16_t address) {
 // Inside a character row only the preset row scan moves; across a row
 // boundary it is written together with the start address after 16 blanking
 // intervals, so both land in the same frame.
-void move_to_row(control::Magazine& m) {
-  auto& pc = m.pc;
+void move_to_row(Browser& b) {
+  auto& pc = b.pc;
   wait_blank_intervals(pc, kBlankIntervalsPerRow);
-  screen::crtc_write(pc, screen::kCrtcPresetRowScan, m.reader.row_scan);
-  write_start_address(pc, start_address(m.reader.top_article_row));
+  screen::crtc_write(pc, screen::kCrtcPresetRowScan, b.reader.row_scan);
+  write_start_address(pc, start_address(b.reader.top_article_row));
 }
 
-void move_within_row(control::Magazine& m) {
-  wait_vertical_retrace_clear(m.pc);
-  screen::crtc_write(m.pc, screen::kCrtcPresetRowScan, m.reader.row_scan);
+void move_within_row(Browser& b) {
+  wait_vertical_retrace_clear(b.pc);
+  screen::crtc_write(b.pc, screen::kCrtcPresetRowScan, b.reader.row_scan);
 }
 
-Pass scroll_down(control::Magazine& m) {
-  Reader& r = m.reader;
+Pass scroll_down(Browser& b) {
+  Reader& r = b.reader;
   if (r.pending_scroll == 0) {
     r.scroll_direction = 0;
   } else if (r.pending_scroll != kRunToEnd) {
@@ -95,17 +96,17 @@ Pass scroll_down(control::Magazine& m) {
   }
   ++r.row_scan;
   if (r.row_scan != kRowScanLines) {
-    move_within_row(m);
+    move_within_row(b);
     return Pass::kGoOn;
   }
   r.row_scan = 0;
   ++r.top_article_row;
-  move_to_row(m);
+  move_to_row(b);
   return Pass::kGoOn;
 }
 
-Pass scroll_up(control::Magazine& m) {
-  Reader& r = m.reader;
+Pass scroll_up(Browser& b) {
+  Reader& r = b.reader;
   if (r.pending_scroll == 0) {
     r.scroll_direction = 0;
   } else if (r.pending_scroll != kRunToTop) {
@@ -113,30 +114,30 @@ Pass scroll_up(control::Magazine& m) {
   }
   if (r.row_scan != 0) {
     --r.row_scan;
-    move_within_row(m);
+    move_within_row(b);
     return Pass::kGoOn;
   }
   if (r.top_article_row == 0) return Pass::kGoOn;  // the top; the row scan stays 0
   r.row_scan = kRowScanLines - 1;
   --r.top_article_row;
-  move_to_row(m);
+  move_to_row(b);
   return Pass::kGoOn;
 }
 
-void copy_status_line(control::Magazine& m) {
+void copy_status_line(Browser& b) {
   for (uint16_t c = 0; c < kStatusLine.size(); ++c) {
-    uint8_t* cell = screen::text_cell(m.pc, c);
+    uint8_t* cell = screen::text_cell(b.pc, c);
     cell[0] = kStatusLine[c].character;
     cell[1] = kStatusLine[c].attribute;
   }
 }
 
-void draw_position_marker(control::Magazine& m) {
-  const uint16_t first = marker_column(m.reader);
+void draw_position_marker(Browser& b) {
+  const uint16_t first = marker_column(b.reader);
   for (uint16_t i = 0; i < kPositionMarker.size(); ++i) {
     const uint16_t c = uint16_t(first + i);
     if (c < kTrackFirst || c > kTrackLast) continue;  // clipped to the track
-    uint8_t* cell = screen::text_cell(m.pc, c);
+    uint8_t* cell = screen::text_cell(b.pc, c);
     cell[0] = kPositionMarker[i].character;
     cell[1] = kPositionMarker[i].attribute;
   }
@@ -154,37 +155,37 @@ void set_split_screen(platform::Machine& pc) {
 }
 
 // Dispatch on the key code; ends the pass.
-Pass act_on_key(control::Magazine& m, uint8_t key) {
-  Reader& r = m.reader;
+Pass act_on_key(Browser& b, uint8_t key) {
+  Reader& r = b.reader;
   switch (key) {
-    case kKeyDown:
-    case kKeyRight:
+    case scan::kDown:
+    case scan::kRight:
       r.pending_scroll = 0;
       r.scroll_direction = 0;
-      return scroll_down(m);
-    case kKeyUp:
-    case kKeyLeft:
+      return scroll_down(b);
+    case scan::kUp:
+    case scan::kLeft:
       r.pending_scroll = 0;
       r.scroll_direction = 0;
-      return scroll_up(m);
-    case kKeyPageDown:
+      return scroll_up(b);
+    case scan::kPageDown:
       if (r.scroll_direction != kScrollDown) {
         r.pending_scroll = kPageScanLines;
         r.scroll_direction = kScrollDown;
       }
-      return scroll_down(m);
-    case kKeyPageUp:
+      return scroll_down(b);
+    case scan::kPageUp:
       if (r.scroll_direction != kScrollUp) {
         r.pending_scroll = kPageScanLines;
         r.scroll_direction = kScrollUp;
       }
-      return scroll_up(m);
-    case kKeyHome:
+      return scroll_up(b);
+    case scan::kHome:
       r.pending_scroll = kRunToTop;
-      return scroll_up(m);
-    case kKeyEnd:
+      return scroll_up(b);
+    case scan::kEnd:
       r.pending_scroll = kRunToEnd;
-      return scroll_down(m);
+      return scroll_down(b);
     default:
       break;
   }
@@ -193,10 +194,10 @@ Pass act_on_key(control::Magazine& m, uint8_t key) {
     r.scroll_direction = 0;
     return Pass::kGoOn;
   }
-  if (r.pending_scroll == kRunToTop) return scroll_up(m);
-  if (r.pending_scroll == kRunToEnd) return scroll_down(m);
-  if (r.scroll_direction == kScrollDown) return scroll_down(m);
-  if (r.scroll_direction == kScrollUp) return scroll_up(m);
+  if (r.pending_scroll == kRunToTop) return scroll_up(b);
+  if (r.pending_scroll == kRunToEnd) return scroll_down(b);
+  if (r.scroll_direction == kScrollDown) return scroll_down(b);
+  if (r.scroll_direction == kScrollUp) return scroll_up(b);
   return Pass::kGoOn;
 }
 
@@ -222,9 +223,9 @@ uint16_t marker_column(const Reader& r) {
                   uint16_t(71u * r.top_article_row + 4u * r.row_scan) / uint16_t(span));
 }
 
-void show_article(control::Magazine& m) {
-  auto& pc = m.pc;
-  Reader& r = m.reader;
+void show_article(Browser& b) {
+  auto& pc = b.pc;
+  Reader& r = b.reader;
   const bool normal = r.auto_scroll != 1;
 
   r.scroll_direction = 0;
@@ -232,58 +233,58 @@ void show_article(control::Magazine& m) {
   r.row_scan = kStartRowScan;
   r.top_article_row = 0;
 
-  screen::retrace_wait(m);
-  screen::set_text_mode(m);
-  screen::retrace_wait(m);
-  screen::hide_cursor(m);
-  screen::black_palette(m);
+  screen::retrace_wait(pc);
+  screen::set_text_mode(pc, b.fonts, b.container);
+  screen::retrace_wait(pc);
+  screen::hide_cursor(pc);
+  screen::black_palette(pc);
 
-  screen::retrace_wait(m);
+  screen::retrace_wait(pc);
   set_split_screen(pc);
   write_start_address(pc, kFirstArticleCell);
-  screen::retrace_wait(m);
+  screen::retrace_wait(pc);
   if (normal) {
-    copy_status_line(m);
+    copy_status_line(b);
     write_start_address(pc, kFirstArticleCell);
   }
 
   // The block goes behind the status row; a block too long for text memory
   // is cut where text memory ends rather than written past it.
-  const uint16_t handle = control::open_container(m);
-  control::seek_container(m, handle, r.article_offset);
+  const uint16_t handle = b.container.open();
+  b.container.seek(handle, r.article_offset);
   const auto count = uint16_t(std::min<uint32_t>(uint16_t(r.article_length),
                                                  screen::kTextMemoryBytes - control::kRowBytes));
-  control::read_into(m, handle, platform::FarPtr{uint16_t(control::kRowBytes), 0xb800}, count);
+  b.container.read_into(handle, platform::FarPtr{uint16_t(control::kRowBytes), 0xb800}, count);
 
-  screen::black_palette(m);
-  m.fades.fade_source = m.fades.saved_text_palette;
+  screen::black_palette(pc);
+  b.fades.fade_source = b.fades.saved_text_palette;
   screen::crtc_write(pc, screen::kCrtcPresetRowScan, r.row_scan);
-  m.fades.fade_step = 0;
-  screen::retrace_wait(m);
-  screen::tick_wait(m);
+  b.fades.fade_step = 0;
+  screen::retrace_wait(pc);
+  screen::tick_wait(pc);
 
   bool first_pass = normal;
   for (;;) {
     if (!first_pass) {
       // Keys are read from port 60h; this only keeps the BIOS buffer empty.
       take_waiting_key(pc);
-      m.fades.wait_length = r.pending_scroll != 0 ? kPageWaitUs : screen::kFadeWaitUs;
-      screen::microsecond_wait(m);
-      if (m.fades.fade_step != screen::kFadeLevels) {
-        m.fades.wait_length = screen::kFadeWaitUs;
-        screen::fade_in_step(m);
+      b.fades.wait_length = r.pending_scroll != 0 ? kPageWaitUs : screen::kFadeWaitUs;
+      screen::microsecond_wait(pc, b.fades);
+      if (b.fades.fade_step != screen::kFadeLevels) {
+        b.fades.wait_length = screen::kFadeWaitUs;
+        screen::fade_in_step(pc, b.fades);
       }
     }
     first_pass = false;
     if (normal) {
-      copy_status_line(m);
-      draw_position_marker(m);
+      copy_status_line(b);
+      draw_position_marker(b);
     } else {
-      m.fades.wait_length = screen::kFadeWaitUs;
-      screen::microsecond_wait(m);
+      b.fades.wait_length = screen::kFadeWaitUs;
+      screen::microsecond_wait(pc, b.fades);
     }
     const uint8_t raw = pc.in8(screen::kKeyboardData);
-    const uint8_t key = normal ? raw : kKeyDown;
+    const uint8_t key = normal ? raw : scan::kDown;
     if (pc.mouse_state().buttons == kLeftButtonAlone) break;
     const platform::MouseMotion motion = pc.mouse_motion();
     if (motion.dx != 0 || motion.dy != 0) {
@@ -297,24 +298,24 @@ void show_article(control::Magazine& m) {
         r.scroll_direction = kScrollUp;
       }
     }
-    if (raw == kKeyEsc || raw == kKeyEnter || raw == kKeySpace) break;
-    if (act_on_key(m, key) == Pass::kLeave) break;
+    if (raw == scan::kEsc || raw == scan::kEnter || raw == scan::kSpace) break;
+    if (act_on_key(b, key) == Pass::kLeave) break;
   }
 
-  m.fades.wait_length = screen::kFadeWaitUs;
-  screen::fade_out(m);
-  screen::retrace_wait(m);
-  screen::retrace_wait(m);
-  screen::set_text_mode(m);
-  screen::retrace_wait(m);
-  screen::hide_cursor(m);
-  screen::retrace_wait(m);
+  b.fades.wait_length = screen::kFadeWaitUs;
+  screen::fade_out(pc, b.fades);
+  screen::retrace_wait(pc);
+  screen::retrace_wait(pc);
+  screen::set_text_mode(pc, b.fonts, b.container);
+  screen::retrace_wait(pc);
+  screen::hide_cursor(pc);
+  screen::retrace_wait(pc);
   if (r.auto_scroll != 1) take_waiting_key(pc);
   r.auto_scroll = 0;
   // The handle this reader opened: the shared container handle has since
   // been taken by the font read of the mode set, and closing that one
   // instead would leave the article's handle open for good.
-  control::close_container(m, handle);
+  b.container.close(handle);
 }
 
 }  // namespace zeb4::browser

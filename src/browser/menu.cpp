@@ -2,14 +2,18 @@
 
 #include <array>
 
+#include "browser/browser.h"
 #include "control/catalogue.h"
-#include "control/magazine.h"
-#include "control/options.h"
+#include "platform/machine.h"
+#include "platform/scan_codes.h"
+#include "screen/container_reader.h"
 #include "screen/fades.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
 
 namespace zeb4::browser {
+
+namespace scan = platform::scan;
 
 namespace {
 
@@ -32,13 +36,13 @@ struct KeyAction {
 
 // Scan codes as port 60h has them when the key is taken.
 constexpr std::array<KeyAction, 7> kMenuKeys = {{
-    {0x3b, MenuKey::kOptions},  // F1
-    {0x01, MenuKey::kLeave},    // Esc
-    {0x1c, MenuKey::kOpen},     // Enter
-    {0x50, MenuKey::kDown},
-    {0x48, MenuKey::kUp},
-    {0x4b, MenuKey::kLeft},
-    {0x4d, MenuKey::kRight},
+    {scan::kF1, MenuKey::kOptions},
+    {scan::kEsc, MenuKey::kLeave},
+    {scan::kEnter, MenuKey::kOpen},
+    {scan::kDown, MenuKey::kDown},
+    {scan::kUp, MenuKey::kUp},
+    {scan::kLeft, MenuKey::kLeft},
+    {scan::kRight, MenuKey::kRight},
 }};
 
 uint8_t column_shift(const MenuGeometry& g) {
@@ -58,18 +62,18 @@ void to_first_column(MenuGeometry& g) {
 }
 
 // Sets the high nibble of the bar cells' attributes; characters stay.
-void paint_bar(control::Magazine& m, uint8_t background) {
-  const MenuGeometry& g = m.menu;
+void paint_bar(Browser& b, uint8_t background) {
+  const MenuGeometry& g = b.menu;
   const auto row = uint8_t(g.top_row + g.selection * g.row_stride);
   for (uint16_t i = 0; i < g.bar_width; ++i) {
     const auto cell = uint16_t(row * screen::kTextColumns + g.column + i);
-    uint8_t* attribute = screen::text_cell(m.pc, cell) + 1;
+    uint8_t* attribute = screen::text_cell(b.pc, cell) + 1;
     *attribute = uint8_t((*attribute & kForegroundMask) | background);
   }
 }
 
-void mouse_hit_test(control::Magazine& m, const platform::MouseState& mouse) {
-  MenuGeometry& g = m.menu;
+void mouse_hit_test(Browser& b, const platform::MouseState& mouse) {
+  MenuGeometry& g = b.menu;
   const int cx = mouse.x / kPixelsPerCell;
   const int cy = mouse.y / kPixelsPerCell;
   // Row of item 0 of the first column, whichever column the bar is in.
@@ -83,7 +87,7 @@ void mouse_hit_test(control::Magazine& m, const platform::MouseState& mouse) {
     if (r + g.items_per_column < g.item_count) target = r + g.items_per_column;
   }
   if (target < 0) return;
-  paint_bar(m, 0);
+  paint_bar(b, 0);
   const uint8_t target_column = target >= g.items_per_column ? 1 : 0;
   if (target_column != g.column_flag) {
     if (target_column) {
@@ -93,13 +97,13 @@ void mouse_hit_test(control::Magazine& m, const platform::MouseState& mouse) {
     }
   }
   g.selection = uint8_t(target);
-  paint_bar(m, kHighlight);
+  paint_bar(b, kHighlight);
   g.bar_phase = BarPhase::kShown;
 }
 
 // Returns true when the key leaves the menu.
-bool act_on_key(control::Magazine& m, uint8_t scan_code) {
-  MenuGeometry& g = m.menu;
+bool act_on_key(Browser& b, uint8_t scan_code) {
+  MenuGeometry& g = b.menu;
   const KeyAction* action = nullptr;
   for (const auto& a : kMenuKeys) {
     if (a.scan_code == scan_code) action = &a;
@@ -107,7 +111,7 @@ bool act_on_key(control::Magazine& m, uint8_t scan_code) {
   if (!action) return false;  // the bar is only painted again
   switch (action->key) {
     case MenuKey::kOptions:
-      control::open_options(m);
+      b.open_options();
       return false;
     case MenuKey::kLeave:
       g.selection = 0;
@@ -141,9 +145,9 @@ bool act_on_key(control::Magazine& m, uint8_t scan_code) {
 
 }  // namespace
 
-void run_menu(control::Magazine& m) {
-  auto& pc = m.pc;
-  MenuGeometry& g = m.menu;
+void run_menu(Browser& b) {
+  auto& pc = b.pc;
+  MenuGeometry& g = b.menu;
 
   if (g.selection > g.items_per_column) {
     // Coming back to an item of the second column.
@@ -151,24 +155,24 @@ void run_menu(control::Magazine& m) {
   } else {
     g.column_flag = 0;
   }
-  screen::retrace_wait(m);
-  screen::set_text_mode(m);
-  screen::retrace_wait(m);
-  screen::hide_cursor(m);
-  screen::black_palette(m);
-  control::read_item(m, g.menu_screen_offset, screen::kTextMemory,
-                     uint16_t(control::kTextScreenBytes));
+  screen::retrace_wait(pc);
+  screen::set_text_mode(pc, b.fonts, b.container);
+  screen::retrace_wait(pc);
+  screen::hide_cursor(pc);
+  screen::black_palette(pc);
+  b.container.read_item(g.menu_screen_offset, screen::kTextMemory,
+                        uint16_t(control::kTextScreenBytes));
   g.top_row = uint8_t(g.top_row - 1);
   g.column = uint8_t(g.column - 1);
-  screen::fade_in_text_screen(m);
+  screen::fade_in_text_screen(pc, b.fades);
   g.selection = uint8_t(g.selection - 1);
   g.bar_phase = BarPhase::kToPaint;
 
   for (;;) {
-    m.fades.wait_length = kPollWaitUs;
-    screen::microsecond_wait(m);
+    b.fades.wait_length = kPollWaitUs;
+    screen::microsecond_wait(pc, b.fades);
     if (g.bar_phase == BarPhase::kToPaint) {
-      paint_bar(m, kHighlight);
+      paint_bar(b, kHighlight);
       g.bar_phase = BarPhase::kShown;
       continue;
     }
@@ -176,22 +180,22 @@ void run_menu(control::Magazine& m) {
     if (int16_t(motion.dx + motion.dy) != 0) {
       pc.mouse_show();
       const platform::MouseState mouse = pc.mouse_state();
-      if (mouse.buttons == kLeftButtonAlone) mouse_hit_test(m, mouse);
+      if (mouse.buttons == kLeftButtonAlone) mouse_hit_test(b, mouse);
     }
     if (!pc.bios_key_peek()) continue;
     pc.bios_key_read();
     g.bar_phase = BarPhase::kKeyTaken;
-    paint_bar(m, 0);
+    paint_bar(b, 0);
     g.bar_phase = BarPhase::kToPaint;
     pc.mouse_hide();
     // The action follows the keyboard's last byte, not the BIOS key: a key
     // released by now leaves its release code, which matches nothing.
-    if (act_on_key(m, pc.in8(screen::kKeyboardData))) break;
+    if (act_on_key(b, pc.in8(screen::kKeyboardData))) break;
   }
 
-  m.fades.fade_source = m.fades.saved_text_palette;
-  m.fades.wait_length = screen::kFadeWaitUs;
-  screen::fade_out(m);
+  b.fades.fade_source = b.fades.saved_text_palette;
+  b.fades.wait_length = screen::kFadeWaitUs;
+  screen::fade_out(pc, b.fades);
 }
 
 }  // namespace zeb4::browser

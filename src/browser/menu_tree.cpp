@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "browser/article.h"
+#include "browser/browser.h"
 #include "browser/menu.h"
 #include "control/catalogue.h"
-#include "control/magazine.h"
+#include "screen/container_reader.h"
 #include "screen/picture.h"
 
 namespace zeb4::browser {
@@ -47,23 +48,23 @@ constexpr std::array<MenuDefinition, 8> make_menus() {
 constexpr std::array<MenuDefinition, 8> kMenuTable = make_menus();
 static_assert(std::all_of(kMenuTable.begin() + 1, kMenuTable.end() - 1, articles_follow));
 
-void open_item(control::Magazine& m, const MenuDefinition& menu, uint8_t item) {
+void open_item(Browser& b, const MenuDefinition& menu, uint8_t item) {
   switch (menu.opens) {
     case Opens::kSections:
-      run_menu_tree(m, kMenus[item]);
+      run_menu_tree(b, kMenus[item]);
       return;
     case Opens::kArticles: {
       const auto& row = control::kCatalogue[menu.first_item + item - 1];
-      m.reader.article_offset = row.offset;
-      m.reader.article_length = row.length;
-      m.reader.auto_scroll = 0;
-      show_article(m);
+      b.reader.article_offset = row.offset;
+      b.reader.article_length = row.length;
+      b.reader.auto_scroll = 0;
+      show_article(b);
       return;
     }
     case Opens::kPictures:
-      m.picture.picture_offset = control::kScreenShotPictures[menu.first_item + item - 1];
-      m.picture.palette_offset = m.picture.picture_offset + control::kPictureBytes;
-      screen::show_picture(m);
+      b.picture.picture_offset = control::kScreenShotPictures[menu.first_item + item - 1];
+      b.picture.palette_offset = b.picture.picture_offset + control::kPictureBytes;
+      screen::show_picture(b.pc, b.picture, b.fades, b.fonts, b.container);
       return;
   }
 }
@@ -72,28 +73,28 @@ void open_item(control::Magazine& m, const MenuDefinition& menu, uint8_t item) {
 
 const std::array<MenuDefinition, 8> kMenus = kMenuTable;
 
-void run_menu_tree(control::Magazine& m, const MenuDefinition& menu) {
+void run_menu_tree(Browser& b, const MenuDefinition& menu) {
   uint8_t remembered = 1;
   for (;;) {
     // Set afresh before every call: run_menu leaves the geometry changed.
-    m.menu = MenuGeometry{};
-    m.menu.menu_screen_offset = menu.screen;
-    m.menu.item_count = menu.item_count;
-    m.menu.items_per_column = menu.items_per_column;
-    m.menu.top_row = menu.top_row;
-    m.menu.column = kMenuColumn;
-    m.menu.bar_width = kMenuBarWidth;
-    m.menu.row_stride = kMenuRowStride;
-    m.menu.selection = remembered;
-    run_menu(m);
-    remembered = m.menu.selection;
+    b.menu = MenuGeometry{};
+    b.menu.menu_screen_offset = menu.screen;
+    b.menu.item_count = menu.item_count;
+    b.menu.items_per_column = menu.items_per_column;
+    b.menu.top_row = menu.top_row;
+    b.menu.column = kMenuColumn;
+    b.menu.bar_width = kMenuBarWidth;
+    b.menu.row_stride = kMenuRowStride;
+    b.menu.selection = remembered;
+    run_menu(b);
+    remembered = b.menu.selection;
     if (remembered == 0) return;
-    open_item(m, menu, std::min(remembered, menu.item_count));
+    open_item(b, menu, std::min(remembered, menu.item_count));
   }
 }
 
-void main_menu(control::Magazine& m) {
-  run_menu_tree(m, kMenus[0]);
+void main_menu(Browser& b) {
+  run_menu_tree(b, kMenus[0]);
 }
 
 }  // namespace zeb4::browser

@@ -7,11 +7,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zeb4::control {
-struct Magazine;
-}
-
 namespace zeb4::browser {
+
+struct Browser;
 
 enum class Opens : uint8_t { kSections, kArticles, kPictures };
 
@@ -32,8 +30,8 @@ inline constexpr uint16_t kMenuRowStride = 1;
 extern const std::array<MenuDefinition, 8> kMenus;
 
 // Runs the main menu until Esc in it.
-void main_menu(control::Magazine& m);
+void main_menu(Browser& b);
 // Runs one menu of the tree until Esc in it.
-void run_menu_tree(control::Magazine& m, const MenuDefinition& menu);
+void run_menu_tree(Browser& b, const MenuDefinition& menu);
 
 }  // namespace zeb4::browser

@@ -11,9 +11,7 @@
 namespace zeb4::control {
 
 inline constexpr const char kContainerName[] = "ZEB-4.EXE";
-inline constexpr uint32_t kProgramBytes = 45'428;       // DOS header + program image
-inline constexpr uint32_t kContainerBytes = 4'790'728;  // the whole file
-inline constexpr uint32_t kRowBytes = 160;              // 80 cells of character, attribute
+inline constexpr uint32_t kRowBytes = 160;  // 80 cells of character, attribute
 inline constexpr uint32_t kTextScreenBytes = 4'000;
 inline constexpr uint32_t kPictureBytes = 307'200;
 inline constexpr uint32_t kPaletteBytes = 768;
@@ -111,6 +109,11 @@ inline constexpr std::array<CatalogueRow, 76> kCatalogue = {{
 }};
 // clang-format on
 
+// Where the content starts (the DOS header and the program image come first)
+// and the whole file's length.
+inline constexpr uint32_t kProgramBytes = kCatalogue.front().offset;
+inline constexpr uint32_t kContainerBytes = kCatalogue.back().offset + kCatalogue.back().length;
+
 constexpr std::optional<CatalogueRow> find_item(std::string_view name) {
   for (const auto& row : kCatalogue) {
     if (row.name == name) return row;
@@ -118,8 +121,9 @@ constexpr std::optional<CatalogueRow> find_item(std::string_view name) {
   return std::nullopt;
 }
 
-// The row of a name that is known to exist; a wrong name does not compile
-// where it is used in a constant expression.
+// The row of a name that is known to exist, of any kind or of the kind
+// given (a name may serve two kinds: "closing" is an article and a picture);
+// a wrong name does not compile where it is used in a constant expression.
 constexpr const CatalogueRow& item(std::string_view name) {
   for (const auto& row : kCatalogue) {
     if (row.name == name) return row;
@@ -127,28 +131,62 @@ constexpr const CatalogueRow& item(std::string_view name) {
   throw std::invalid_argument("no catalogue item of that name");
 }
 
-// Offsets the magazine's operations use by name.
-inline constexpr uint32_t kSongOffsets[7] = {45'428,  70'492,  120'492, 195'604,
-                                             294'908, 413'780, 554'028};
-inline constexpr uint32_t kIntroArticleOffset = 738'248, kIntroArticleLength = 11'680;
-inline constexpr uint32_t kClosingTextOffset = 1'334'728, kClosingTextLength = 20'000;
-inline constexpr uint32_t kBlankRowOffset = 1'354'728;
-inline constexpr uint32_t kMainMenuScreen = 1'354'888;
-inline constexpr uint32_t kUnusedScreen = 1'358'888;
-inline constexpr uint32_t kConsolesMenuScreen = 1'362'888;
-inline constexpr uint32_t kCoverStoryMenuScreen = 1'366'888;
-inline constexpr uint32_t kPreviewsMenuScreen = 1'370'888;
-inline constexpr uint32_t kReviewsMenuScreen = 1'374'888;
-inline constexpr uint32_t kReviews2MenuScreen = 1'378'888;
-inline constexpr uint32_t kStrategyMenuScreen = 1'382'888;
-inline constexpr uint32_t kScreenShotsMenuScreen = 1'386'888;
-inline constexpr uint32_t kOptionsScreen = 1'390'888;
-inline constexpr uint32_t kIntroPicture1 = 1'394'888, kIntroPalette1 = 1'702'088;
-inline constexpr uint32_t kIntroPicture2 = 1'702'856, kIntroPalette2 = 2'010'056;
-inline constexpr uint32_t kClosingPicture = 2'010'824, kClosingPalette = 2'318'024;
-inline constexpr uint32_t kScreenShotPictures[8] = {2'318'792, 2'626'760, 2'934'728, 3'242'696,
-                                                    3'550'664, 3'858'632, 4'166'600, 4'474'568};
-inline constexpr uint32_t kNormalFontOffset = 4'782'536;
-inline constexpr uint32_t kSmallFontOffset = 4'786'632;
+constexpr const CatalogueRow& item(ItemKind kind, std::string_view name) {
+  for (const auto& row : kCatalogue) {
+    if (row.kind == kind && row.name == name) return row;
+  }
+  throw std::invalid_argument("no catalogue item of that kind and name");
+}
+
+// The offsets of `count` items of one kind named prefix-1, prefix-2, ...
+template <size_t count>
+constexpr std::array<uint32_t, count> numbered_offsets(ItemKind kind, std::string_view prefix) {
+  std::array<uint32_t, count> offsets{};
+  size_t found = 0;
+  for (const auto& row : kCatalogue) {
+    if (row.kind != kind || !row.name.starts_with(prefix) || row.name.size() <= prefix.size() ||
+        row.name[prefix.size()] != '-') {
+      continue;
+    }
+    size_t number = 0;
+    for (char c : row.name.substr(prefix.size() + 1)) number = number * 10 + size_t(c - '0');
+    // In container order, numbered from 1 without a gap.
+    if (number != found + 1 || found == count) {
+      throw std::invalid_argument("numbered items out of order or too many");
+    }
+    offsets[found++] = row.offset;
+  }
+  if (found != count) throw std::invalid_argument("fewer numbered items than expected");
+  return offsets;
+}
+
+// Offsets the magazine's operations use by name; a picture's palette follows it.
+inline constexpr std::array<uint32_t, 7> kSongOffsets =
+    numbered_offsets<7>(ItemKind::kModule, "song");
+inline constexpr uint32_t kIntroArticleOffset = item(ItemKind::kArticle, "intro").offset;
+inline constexpr uint32_t kIntroArticleLength = item(ItemKind::kArticle, "intro").length;
+inline constexpr uint32_t kClosingTextOffset = item(ItemKind::kArticle, "closing").offset;
+inline constexpr uint32_t kClosingTextLength = item(ItemKind::kArticle, "closing").length;
+inline constexpr uint32_t kBlankRowOffset = item("blank-row").offset;
+inline constexpr uint32_t kMainMenuScreen = item("main-menu").offset;
+inline constexpr uint32_t kUnusedScreen = item("unused").offset;
+inline constexpr uint32_t kConsolesMenuScreen = item("consoles-menu").offset;
+inline constexpr uint32_t kCoverStoryMenuScreen = item("cover-menu").offset;
+inline constexpr uint32_t kPreviewsMenuScreen = item("previews-menu").offset;
+inline constexpr uint32_t kReviewsMenuScreen = item("reviews-menu").offset;
+inline constexpr uint32_t kReviews2MenuScreen = item("reviews2-menu").offset;
+inline constexpr uint32_t kStrategyMenuScreen = item("strategy-menu").offset;
+inline constexpr uint32_t kScreenShotsMenuScreen = item("shots-menu").offset;
+inline constexpr uint32_t kOptionsScreen = item("options").offset;
+inline constexpr uint32_t kIntroPicture1 = item("intro-1").offset;
+inline constexpr uint32_t kIntroPalette1 = kIntroPicture1 + kPictureBytes;
+inline constexpr uint32_t kIntroPicture2 = item("intro-2").offset;
+inline constexpr uint32_t kIntroPalette2 = kIntroPicture2 + kPictureBytes;
+inline constexpr uint32_t kClosingPicture = item(ItemKind::kPicture, "closing").offset;
+inline constexpr uint32_t kClosingPalette = kClosingPicture + kPictureBytes;
+inline constexpr std::array<uint32_t, 8> kScreenShotPictures =
+    numbered_offsets<8>(ItemKind::kPicture, "shot");
+inline constexpr uint32_t kNormalFontOffset = item(ItemKind::kFont, "normal").offset;
+inline constexpr uint32_t kSmallFontOffset = item(ItemKind::kFont, "small").offset;
 
 }  // namespace zeb4::control

@@ -2,17 +2,23 @@
 
 #include <cstring>
 
-#include "control/main_sequence.h"
+#include "control/catalogue.h"
 #include "music/music.h"
-#include "music/music_state.h"
+#include "music/sound_output.h"
+#include "platform/machine.h"
 
 namespace zeb4::control {
 
 Magazine::Magazine(platform::Machine& machine)
-    : pc(machine), music(std::make_unique<music::Music>()) {
+    : pc(machine),
+      container(machine, kContainerName),
+      browser{machine, container, fades,  fonts,
+              picture, menu,      reader, [this] { open_options(*this); }} {
+  fonts.normal_font_offset = kNormalFontOffset;
+  fonts.small_font_offset = kSmallFontOffset;
   // The handler only feeds the sound card; it leaves the interrupted flow's
   // state as it found it and does not chain to the previous handler.
-  timer_tick_handler = pc.install_native("timer tick", [this] { music::refill(pc, *music); });
+  timer_tick_handler = pc.install_native("timer tick", [this] { music::refill(pc, music); });
 }
 
 Magazine::~Magazine() {
@@ -21,7 +27,7 @@ Magazine::~Magazine() {
   // bytes are put back directly: no machine operation (which could run the
   // host and throw) may run in a destructor.
   if (program.timer_hooked) {
-    std::memcpy(pc.linear(kTimerTickVector * 4u), &program.saved_timer_vector, 4);
+    std::memcpy(pc.linear(music::kTimerTickVector * 4u), &program.saved_timer_vector, 4);
     program.timer_hooked = false;
   }
 }

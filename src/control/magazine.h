@@ -1,24 +1,24 @@
 // The magazine's whole-run state: one owner for every record that lives from
-// start-up to exit (Program state, container handle, fades and the saved
+// start-up to exit (Program state, container reader, fades and the saved
 // text palette, font choice, picture viewer, menu geometry, article reader,
 // Options screen, the Music record) and the machine they run on. A fresh
 // Magazine starts the magazine afresh; tests build one per case.
+//
+// Only the records are included here, not the operations of the subsystems:
+// a change to an operation's header rebuilds only the files that use it.
 #pragma once
 
-#include <memory>
-
-#include "browser/article.h"
-#include "browser/menu.h"
-#include "control/container.h"
+#include "browser/browser.h"
+#include "browser/browser_state.h"
 #include "control/options.h"
 #include "control/program_state.h"
-#include "platform/machine.h"
-#include "screen/fades.h"
-#include "screen/picture.h"
-#include "screen/text_mode.h"
+#include "music/music_state.h"
+#include "platform/types.h"
+#include "screen/container_reader.h"
+#include "screen/screen_state.h"
 
-namespace zeb4::music {
-struct Music;
+namespace zeb4::platform {
+class Machine;
 }
 
 namespace zeb4::control {
@@ -31,14 +31,17 @@ struct Magazine {
 
   platform::Machine& pc;
   ProgramState program;
-  Container container;
+  screen::ContainerReader container;
   screen::Fades fades;
   screen::Fonts fonts;
   screen::PictureViewer picture;
   browser::MenuGeometry menu;
   browser::Reader reader;
   Options options;
-  std::unique_ptr<music::Music> music;
+  music::Music music;
+  // The browser's view of the records above, with F1's way to the Options
+  // screen.
+  browser::Browser browser;
   // Far address of the timer-tick handler (a native handler of the machine).
   platform::FarPtr timer_tick_handler{};
 };

@@ -1,12 +1,16 @@
 #include "control/main_sequence.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "browser/article.h"
 #include "browser/menu_tree.h"
 #include "control/catalogue.h"
+#include "control/container.h"
 #include "control/magazine.h"
 #include "music/music.h"
+#include "music/sound_output.h"
+#include "platform/machine.h"
 #include "screen/fades.h"
 #include "screen/picture.h"
 #include "screen/text_mode.h"
@@ -33,57 +37,60 @@ void read_command_line(Magazine& m) {
   if (std::equal(kNoSoundWord.begin(), kNoSoundWord.end(), word)) m.program.sound_off = true;
 }
 
-[[noreturn]] void load_failure_exit(Magazine& m) {
-  music::free_module(m.pc, *m.music);  // whatever the failed load allocated
+// The screens of the main sequence, over the Magazine's records.
+void show_picture(Magazine& m, uint32_t picture_offset, uint32_t palette_offset) {
+  m.picture.picture_offset = picture_offset;
+  m.picture.palette_offset = palette_offset;
+  screen::show_picture(m.pc, m.picture, m.fades, m.fonts, m.container);
+}
+
+void set_normal_text_mode(Magazine& m) {
   m.fonts.font_choice = screen::kFontNormal;
-  screen::set_text_mode(m);
+  screen::set_text_mode(m.pc, m.fonts, m.container);
+}
+
+[[noreturn]] void load_failure_exit(Magazine& m) {
+  music::free_module(m.pc, m.music);  // whatever the failed load allocated
+  set_normal_text_mode(m);
   m.pc.dos_print(kModuleErrorMessage);
   // A failure ends with status 1, not the 0 of the normal end.
   m.pc.dos_exit(1);
 }
 
 void hook_timer_tick(Magazine& m) {
-  m.program.saved_timer_vector = m.pc.read_vector(kTimerTickVector);
-  m.pc.write_vector(kTimerTickVector, m.timer_tick_handler.packed());  // one 32-bit write
+  m.program.saved_timer_vector = m.pc.read_vector(music::kTimerTickVector);
+  m.pc.write_vector(music::kTimerTickVector, m.timer_tick_handler.packed());  // one 32-bit write
   m.program.timer_hooked = true;
 }
 
 void unhook_timer_tick(Magazine& m) {
-  m.pc.write_vector(kTimerTickVector, m.program.saved_timer_vector);  // one 32-bit write
+  m.pc.write_vector(music::kTimerTickVector, m.program.saved_timer_vector);  // one 32-bit write
   m.program.timer_hooked = false;
 }
 
 void first_run(Magazine& m) {
-  screen::capture_text_palette(m);
-  m.picture.picture_offset = kIntroPicture1;
-  m.picture.palette_offset = kIntroPalette1;
-  screen::show_picture(m);
-  m.picture.picture_offset = kIntroPicture2;
-  m.picture.palette_offset = kIntroPalette2;
-  screen::show_picture(m);
+  screen::capture_text_palette(m.pc, m.fades);
+  show_picture(m, kIntroPicture1, kIntroPalette1);
+  show_picture(m, kIntroPicture2, kIntroPalette2);
   m.reader.article_offset = kIntroArticleOffset;
   m.reader.article_length = kIntroArticleLength;
   m.reader.auto_scroll = 0;
-  browser::show_article(m);
-  browser::main_menu(m);
+  browser::show_article(m.browser);
+  browser::main_menu(m.browser);
   sound_shut_down(m);
   m.program.song_slot = kClosingSongSlot;
   m.program.state = RunState::kClosingRun;
 }
 
 [[noreturn]] void closing_run(Magazine& m) {
-  m.picture.picture_offset = kClosingPicture;
-  m.picture.palette_offset = kClosingPalette;
-  screen::show_picture(m);
+  show_picture(m, kClosingPicture, kClosingPalette);
   m.reader.auto_scroll = 1;
   m.reader.article_offset = kClosingTextOffset;
   m.reader.article_length = kClosingTextLength;
-  browser::show_article(m);
-  m.fonts.font_choice = screen::kFontNormal;
-  screen::set_text_mode(m);
+  browser::show_article(m.browser);
+  set_normal_text_mode(m);
   sound_shut_down(m);
-  m.fonts.font_choice = screen::kFontNormal;
-  screen::set_text_mode(m);
+  set_normal_text_mode(m);
   m.pc.dos_exit(0);
 }
 
@@ -107,15 +114,15 @@ void start_up(Magazine& m) {
 
 void sound_start_up(Magazine& m) {
   const bool sound = !m.program.sound_off;
-  if (sound) music::detect_card(m.pc, *m.music);  // ends the program if no card answers
-  music::module_file_offset(*m.music) = module_offset_for(m.program.song_slot);
+  if (sound) music::detect_card(m.pc, m.music);  // ends the program if no card answers
+  m.music.module_file_offset = module_offset_for(m.program.song_slot);
   if (sound) {
-    music::load_module(m.pc, *m.music, kContainerName);
-    if (music::load_error_flag(*m.music) != 0) load_failure_exit(m);
+    music::load_module(m.pc, m.music, kContainerName);
+    if (m.music.load_error_flag != 0) load_failure_exit(m);
   }
-  music::mix_rate(*m.music) = kMixRate;
+  m.music.mix_rate = kMixRate;
   if (sound) {
-    music::start_output(m.pc, *m.music);
+    music::start_output(m.pc, m.music);
     hook_timer_tick(m);
   }
 }
@@ -123,20 +130,8 @@ void sound_start_up(Magazine& m) {
 void sound_shut_down(Magazine& m) {
   if (m.program.sound_off) return;
   unhook_timer_tick(m);
-  music::stop_output(m.pc, *m.music);
-  music::free_module(m.pc, *m.music);
-}
-
-Resume dispatch(const Magazine& m) {
-  switch (m.program.state) {
-    case RunState::kBackToOptions:
-      return Resume::kOptions;
-    case RunState::kClosingRun:
-      return Resume::kClosingRun;
-    case RunState::kFirstRun:
-      break;
-  }
-  return Resume::kFirstRun;
+  music::stop_output(m.pc, m.music);
+  music::free_module(m.pc, m.music);
 }
 
 void song_change(Magazine& m, uint8_t new_slot) {
@@ -150,18 +145,26 @@ void song_change(Magazine& m, uint8_t new_slot) {
 
 int run(Magazine& m) {
   try {
-    start_up(m);
-    // Each restart comes back to the top of this loop; none nests.
-    for (;;) {
-      sound_start_up(m);
-      switch (dispatch(m)) {
-        case Resume::kClosingRun:
-          closing_run(m);       // ends the program
-        case Resume::kOptions:  // only song changes set state 3, and they resume in place
-        case Resume::kFirstRun:
-          first_run(m);
-          break;
+    try {
+      start_up(m);
+      // Each restart comes back to the top of this loop; none nests.
+      for (;;) {
+        sound_start_up(m);
+        switch (m.program.state) {
+          case RunState::kFirstRun:
+            first_run(m);  // leaves state 4 for the restart
+            break;
+          case RunState::kClosingRun:
+            closing_run(m);  // ends the program
+          case RunState::kBackToOptions:
+            // The restart of a song change runs inside the Options screen,
+            // whose display step follows it in place (song_change): no
+            // restart comes back here with state 3.
+            throw std::logic_error("state 3 at the top of the main sequence");
+        }
       }
+    } catch (const screen::ContainerFailure&) {
+      container_failure_exit(m);
     }
   } catch (const platform::ProgramExit& exit) {
     return exit.status;

@@ -14,14 +14,12 @@ namespace zeb4::control {
 
 struct Magazine;
 
-inline constexpr uint8_t kTimerTickVector = 0x1c;
 inline constexpr uint16_t kMixRate = 16000;
 extern const std::string_view kModuleErrorMessage;
 
-// Where the dispatch after a sound start-up continues.
-enum class Resume { kFirstRun, kOptions, kClosingRun };
-
-// The whole magazine from start-up to its exit; returns the exit status.
+// The whole magazine from start-up to its exit; returns the exit status. A
+// container read that fails anywhere below ends here, in the container
+// failure exit.
 int run(Magazine& m);
 
 // The program's memory block shrinks to what it occupies, so that the module
@@ -36,7 +34,6 @@ void start_up(Magazine& m);
 void sound_start_up(Magazine& m);
 // Timer hook removed, output stopped, module freed (only while sound is up).
 void sound_shut_down(Magazine& m);
-Resume dispatch(const Magazine& m);
 // The Options screen's song change: shut-down, new slot, state 3, sound
 // start-up. The caller, the Options screen, is the state 3 dispatch target
 // and continues with its display step.

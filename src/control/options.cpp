@@ -3,11 +3,15 @@
 #include "control/catalogue.h"
 #include "control/magazine.h"
 #include "control/main_sequence.h"
+#include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/fades.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
 
 namespace zeb4::control {
+
+namespace scan = platform::scan;
 
 const std::array<std::string_view, 10> kOptionsTitles = {
     "Harbour Lights$", "Night Shift$", "Copper Bars$", "Tin Soldier$", "Slow Orbit$",
@@ -16,7 +20,6 @@ const std::array<std::string_view, 10> kOptionsTitles = {
 
 namespace {
 
-constexpr uint8_t kTitleRow = 13, kFontRow = 17, kValueColumn = 40;
 constexpr size_t kFirstFontName = kSongSlots;
 
 enum class OptionsKey : uint8_t { kPreviousSong, kNextSong, kPreviousFont, kNextFont, kLeave };
@@ -28,13 +31,13 @@ struct KeyAction {
 
 // Scan codes as INT 16h returns them; every other key does nothing.
 constexpr std::array<KeyAction, 7> kOptionsKeys = {{
-    {0x0c, OptionsKey::kPreviousSong},  // minus
-    {0x4a, OptionsKey::kPreviousSong},  // keypad minus
-    {0x0d, OptionsKey::kNextSong},      // = and +
-    {0x4e, OptionsKey::kNextSong},      // keypad plus
-    {0x1a, OptionsKey::kPreviousFont},  // [
-    {0x1b, OptionsKey::kNextFont},      // ]
-    {0x01, OptionsKey::kLeave},         // Esc
+    {scan::kMinus, OptionsKey::kPreviousSong},
+    {scan::kKeypadMinus, OptionsKey::kPreviousSong},
+    {scan::kEquals, OptionsKey::kNextSong},  // = and +
+    {scan::kKeypadPlus, OptionsKey::kNextSong},
+    {scan::kLeftBracket, OptionsKey::kPreviousFont},
+    {scan::kRightBracket, OptionsKey::kNextFont},
+    {scan::kEsc, OptionsKey::kLeave},
 }};
 
 void print_at(Magazine& m, uint8_t row, std::string_view text) {
@@ -45,14 +48,14 @@ void print_at(Magazine& m, uint8_t row, std::string_view text) {
 // The fade step doubles as the mark that the screen is already visible:
 // 0 on entry, 64 once faded in; a redisplay then only rewrites it.
 void display_step(Magazine& m) {
-  read_item(m, kOptionsScreen, screen::kTextMemory, uint16_t(kTextScreenBytes));
+  m.container.read_item(kOptionsScreen, screen::kTextMemory, uint16_t(kTextScreenBytes));
   const uint8_t slot = m.program.song_slot;
   print_at(m, kTitleRow, kOptionsTitles[slot >= 1 && slot <= kSongSlots ? slot - 1 : 0]);
   const uint8_t font = m.fonts.font_choice;
   const size_t font_name =
       font >= screen::kFontNormal && font <= screen::kFontSmall ? font - screen::kFontNormal : 0;
   print_at(m, kFontRow, kOptionsTitles[kFirstFontName + font_name]);
-  if (m.fades.fade_step == 0) screen::fade_in_text_screen(m);
+  if (m.fades.fade_step == 0) screen::fade_in_text_screen(m.pc, m.fades);
 }
 
 const KeyAction* wait_for_key(Magazine& m) {
@@ -65,10 +68,10 @@ const KeyAction* wait_for_key(Magazine& m) {
 }
 
 void leave(Magazine& m) {
-  screen::fade_out(m);  // the wait length is 3000, left by the fade-in
+  screen::fade_out(m.pc, m.fades);  // the wait length is 3000, left by the fade-in
   m.menu.menu_screen_offset = m.options.remembered_menu_screen;
-  read_item(m, m.menu.menu_screen_offset, screen::kTextMemory, uint16_t(kTextScreenBytes));
-  screen::fade_in_text_screen(m);
+  m.container.read_item(m.menu.menu_screen_offset, screen::kTextMemory, uint16_t(kTextScreenBytes));
+  screen::fade_in_text_screen(m.pc, m.fades);
 }
 
 }  // namespace
@@ -76,7 +79,7 @@ void leave(Magazine& m) {
 void open_options(Magazine& m) {
   m.options.remembered_menu_screen = m.menu.menu_screen_offset;
   // With the wait length the menu loop left (1 microsecond): a quick fade.
-  screen::fade_out(m);
+  screen::fade_out(m.pc, m.fades);
   m.fades.fade_step = 0;
   for (;;) {
     display_step(m);
@@ -98,13 +101,13 @@ void open_options(Magazine& m) {
       case OptionsKey::kPreviousFont: {
         const auto font = uint8_t(m.fonts.font_choice - 1);
         m.fonts.font_choice = font == 0 ? screen::kFontSmall : font;
-        screen::select_font(m);
+        screen::select_font(m.pc, m.fonts, m.container);
         break;
       }
       case OptionsKey::kNextFont: {
         const auto font = uint8_t(m.fonts.font_choice + 1);
         m.fonts.font_choice = font > screen::kFontSmall ? screen::kFontNormal : font;
-        screen::select_font(m);
+        screen::select_font(m.pc, m.fonts, m.container);
         break;
       }
       case OptionsKey::kLeave:

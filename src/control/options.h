@@ -12,6 +12,9 @@ namespace zeb4::control {
 
 struct Magazine;
 
+// Where the song title and the font name are written on the Options screen.
+inline constexpr uint8_t kTitleRow = 13, kFontRow = 17, kValueColumn = 40;
+
 struct Options {
   uint32_t remembered_menu_screen = 0;
 };

@@ -8,6 +8,7 @@
 
 namespace zeb4::control {
 
+// The state, and so where the dispatch after a sound start-up continues.
 enum class RunState : uint8_t {
   kFirstRun = 1,
   kBackToOptions = 3,  // after a song change
@@ -24,6 +25,7 @@ struct ProgramState {
   bool sound_off = false;              // "nosb" on the command line
   uint32_t saved_timer_vector = 0;     // the INT 1Ch vector before the hook
   bool timer_hooked = false;           // the sound is up
+  bool container_checked = false;      // the start-up check passed (something may be on screen)
 };
 
 }  // namespace zeb4::control

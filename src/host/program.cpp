@@ -11,10 +11,6 @@
 #include "io/printable.h"
 #include "platform/dos_files.h"
 
-#ifndef ZEB4_VERSION
-#define ZEB4_VERSION "0.1.0"
-#endif
-
 namespace zeb4::host {
 
 int run_magazine_guarded(platform::Machine& pc) {

@@ -1,8 +1,6 @@
 #include "music/loader.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 namespace zeb4::music {
 
@@ -15,17 +13,6 @@ constexpr uint8_t kReadOnly = 0;
 constexpr uint8_t kFromStart = 0;
 constexpr uint16_t kParagraphBytes = 16;
 constexpr uint16_t kPatternParagraphs = kPatternFileBytes / kParagraphBytes;
-
-using Header = std::array<uint8_t, kHeaderBytes>;
-
-uint16_t word_at(const Header& h, size_t at) {
-  return static_cast<uint16_t>(h[at] << 8 | h[at + 1]);
-}
-
-bool is_31_sample_layout(const Header& h) {
-  return std::memcmp(&h[kSignatureAt], "M.K.", 4) == 0 ||
-         std::memcmp(&h[kSignatureAt], "FLT4", 4) == 0;
-}
 
 // A read counts as failed when DOS reports a failure or delivers fewer bytes
 // than asked: a module cut short is not taken as loaded.
@@ -40,30 +27,20 @@ bool read_module(Machine& pc, Music& music, uint16_t handle) {
   uint32_t file_position = music.module_file_offset;
   pc.dos_seek(handle, kFromStart, static_cast<int32_t>(file_position));
 
-  Header h{};
-  const auto got = pc.dos_read(handle, kHeaderBytes, h.data());
+  ModuleHeaderBytes bytes{};
+  const auto got = pc.dos_read(handle, kHeaderBytes, bytes.data());
   if (!got || *got != kHeaderBytes) return false;
-  if (is_31_sample_layout(h)) {
-    file_position += kHeaderBytes;
-  } else {
-    // 15 samples: move song length, restart byte and order table to where the
-    // 31-sample layout has them, and leave sample records 16..31 empty.
-    std::memmove(&h[kSongLengthAt], &h[kShortSongLengthAt], kShortTailBytes);
-    std::memset(&h[kShortSongLengthAt], 0, kSongLengthAt - kShortSongLengthAt);
-    file_position += kShortPatternsAt;
-    pc.dos_seek(handle, kFromStart, static_cast<int32_t>(file_position));
-  }
+  const ModuleHeader h = read_module_header(bytes);
+  file_position += h.patterns_at;
+  // 15 samples: the patterns begin inside the bytes just read.
+  if (h.fifteen_samples) pc.dos_seek(handle, kFromStart, static_cast<int32_t>(file_position));
 
   // The replayer reads no further than the 128-entry order table.
-  module.song_length = std::min<uint8_t>(h[kSongLengthAt], kOrderCount);
-  module.restart_position =
-      h[kSongLengthAt + 1] < module.song_length ? h[kSongLengthAt + 1] : kNoRestart;
-  uint8_t highest = 0;
-  for (int i = 0; i < kOrderCount; ++i) {
-    module.order_table[i] = h[kOrderTableAt + i];
-    highest = std::max(highest, module.order_table[i]);  // entries behind the song length count too
-  }
-  const uint16_t pattern_count = highest + 1;
+  module.song_length = std::min<uint8_t>(h.song_length, kOrderCount);
+  module.restart_position = h.restart < module.song_length ? h.restart : kNoRestart;
+  module.order_table = h.order_table;
+  // Entries behind the song length count too.
+  const uint16_t pattern_count = h.highest_pattern + 1;
   // More patterns than one read can bring in is refused, not read wrongly.
   if (pattern_count > kMaxPatterns) return false;
   const auto pattern_segment =
@@ -76,14 +53,13 @@ bool read_module(Machine& pc, Music& music, uint16_t handle) {
   file_position += pattern_bytes;
 
   for (int k = 0; k < kSampleCount; ++k) {
-    const size_t record = kSampleRecordsAt + size_t{kSampleRecordBytes} * k;
-    const uint16_t length_words = word_at(h, record + kRecordLengthAt);
+    const SampleRecord& record = h.samples[size_t(k)];
     // 65,536 bytes or more do not fit the 16-bit sample length: refused.
-    if (length_words >= kFirstTooLongWords) return false;
-    module.sample_length[k] = static_cast<uint16_t>(length_words << 1);
-    module.sample_volume[k] = h[record + kRecordVolumeAt];  // unchanged; the replayer bounds it
-    module.loop_start[k] = static_cast<uint16_t>(word_at(h, record + kRecordLoopStartAt) << 1);
-    module.loop_length[k] = static_cast<uint16_t>(word_at(h, record + kRecordLoopLengthAt) << 1);
+    if (record.length_words >= kFirstTooLongWords) return false;
+    module.sample_length[k] = static_cast<uint16_t>(record.length_words << 1);
+    module.sample_volume[k] = record.volume;  // unchanged; the replayer bounds it
+    module.loop_start[k] = static_cast<uint16_t>(record.loop_start_words << 1);
+    module.loop_length[k] = static_cast<uint16_t>(record.loop_length_words << 1);
   }
 
   for (int k = 0; k < kSampleCount; ++k) {

@@ -15,10 +15,13 @@ namespace zeb4::music {
 
 struct Music;  // defined in music/music_state.h
 
-// Loader variables the caller sets and reads.
-uint32_t& module_file_offset(Music& music);    // set before load_module
-uint16_t load_error_flag(const Music& music);  // 1 failed, 0 loaded
-uint16_t& mix_rate(Music& music);              // set to 16000 by every sound start-up
+// The loader variables are fields of the Music record: the caller sets
+// module_file_offset before load_module and the mix rate (16000 in every
+// sound start-up), and reads load_error_flag (1 failed, 0 loaded) after it.
+// These accessors remain only for zeb4-tool render, which sets them so today.
+uint32_t& module_file_offset(Music& music);
+uint16_t load_error_flag(const Music& music);
+uint16_t& mix_rate(Music& music);
 
 // Module loader: reads the module at module_file_offset from `file_name`
 // through the platform's DOS services into DOS memory blocks.

@@ -12,12 +12,11 @@
 #include <array>
 #include <cstdint>
 
+#include "music/module_layout.h"
 #include "platform/types.h"
 
 namespace zeb4::music {
 
-inline constexpr int kSampleCount = 31;
-inline constexpr int kOrderCount = 128;
 inline constexpr int kChannelCount = 4;
 inline constexpr uint16_t kMaxPeriod = 856;  // first period table entry
 inline constexpr uint16_t kMinPeriod = 113;  // last period table entry

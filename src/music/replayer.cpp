@@ -8,23 +8,6 @@ namespace zeb4::music {
 
 namespace {
 
-// Effect numbers of the pattern cell.
-enum Effect : uint8_t {
-  kArpeggio = 0x0,
-  kPortamentoUp = 0x1,
-  kPortamentoDown = 0x2,
-  kTonePortamento = 0x3,
-  kVibrato = 0x4,
-  kTonePortamentoVolumeSlide = 0x5,
-  kVibratoVolumeSlide = 0x6,
-  kSampleOffset = 0x9,
-  kVolumeSlide = 0xa,
-  kPositionJump = 0xb,
-  kSetVolume = 0xc,
-  kPatternBreak = 0xd,
-  kSetSpeed = 0xf,
-};
-
 constexpr uint8_t kFirstTempo = 32;            // F parameters from here on set the tempo
 constexpr uint32_t kResetTicksPerSecond = 50;  // tempo 125
 // Ticks per second of a tempo are the high byte of tempo * 103 (50 at 125).
@@ -287,7 +270,7 @@ void player_tick(Music& music, const MemoryView& memory) {
       // Past the end with no restart: the song stays on its last row for good.
       if (player.order_position >= song_length) return;
     }
-    player.row_offset = uint32_t{module.order_table[player.order_position]} * kPatternBytes +
+    player.row_offset = uint32_t{module.order_table[player.order_position]} * kPatternFileBytes +
                         uint32_t{player.break_row} * kRowBytes;
     player.row_counter = player.break_row;
     player.break_row = 0;
@@ -299,7 +282,7 @@ void player_tick(Music& music, const MemoryView& memory) {
   // A row outside the pattern block (a module state not made by the loader)
   // is read as empty cells.
   const bool inside = !module.pattern_block.is_null() &&
-                      row + kRowBytes <= uint32_t{module.pattern_count} * kPatternBytes;
+                      row + kRowBytes <= uint32_t{module.pattern_count} * kPatternFileBytes;
   const uint8_t* cells = inside ? memory.bytes(module.pattern_block) + row : nullptr;
   for (size_t n = 0; n < music.channels.size(); ++n) {
     start_row(music, music.channels[n], cells != nullptr ? decode_cell(cells + 4 * n) : Cell{});

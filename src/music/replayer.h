@@ -11,9 +11,25 @@
 namespace zeb4::music {
 
 inline constexpr uint8_t kRowsPerPattern = 64;
-inline constexpr uint16_t kRowBytes = 16;  // four 4-byte cells
-inline constexpr uint16_t kPatternBytes = 1024;
+inline constexpr uint16_t kRowBytes = 16;  // four 4-byte cells; a pattern is kPatternFileBytes
 inline constexpr uint16_t kMaxBlock = kMixBufferBytes;
+
+// Effect numbers of the pattern cell.
+enum Effect : uint8_t {
+  kArpeggio = 0x0,
+  kPortamentoUp = 0x1,
+  kPortamentoDown = 0x2,
+  kTonePortamento = 0x3,
+  kVibrato = 0x4,
+  kTonePortamentoVolumeSlide = 0x5,
+  kVibratoVolumeSlide = 0x6,
+  kSampleOffset = 0x9,
+  kVolumeSlide = 0xa,
+  kPositionJump = 0xb,
+  kSetVolume = 0xc,
+  kPatternBreak = 0xd,
+  kSetSpeed = 0xf,
+};
 
 // One pattern cell, decoded.
 struct Cell {

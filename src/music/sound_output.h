@@ -14,7 +14,9 @@
 
 namespace zeb4::music {
 
-// DSP ports, from the base port.
+// DSP ports, from the base port. The magazine keeps its own numbers for the
+// card it drives, apart from platform/sb_dsp.h: the guest must not share
+// constants with the device model it is tested against.
 inline constexpr uint16_t kDspReset = 0x06;
 inline constexpr uint16_t kDspReadData = 0x0a;
 inline constexpr uint16_t kDspWrite = 0x0c;       // read: bit 7 set = busy

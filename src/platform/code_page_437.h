@@ -1,7 +1,7 @@
 // Code page 437, the adapter's character set, as Unicode: the character
 // each of the 256 codes shows. 00h shows blank; 01h-1Fh and 7Fh are the
 // display glyphs of the control codes. One table for the fonts, the text
-// importers and the terminal.
+// importers and the terminal, and one list of look-alikes beside it.
 #pragma once
 
 #include <array>
@@ -42,5 +42,28 @@ inline constexpr std::array<char32_t, 256> kCodePage437 = {
     0x2261, 0x00b1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00f7, 0x2248,  // F0h
     0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,
 };
+
+// Characters that look like one of the table's: fonts often carry the
+// look-alike in place of the table's own (the font generator takes it when
+// the own is missing), and text may use it for the own's cell.
+struct LookAlike {
+  char32_t own;    // in the table
+  char32_t alike;  // not in the table, or another cell that looks the same
+};
+inline constexpr std::array<LookAlike, 13> kLookAlikes = {{
+    {0x00b5, 0x03bc},  // micro sign / Greek mu
+    {0x00df, 0x03b2},  // sharp s / Greek beta
+    {0x03a9, 0x2126},  // Omega / ohm sign
+    {0x03b5, 0x2208},  // epsilon / element of
+    {0x03c6, 0x0278},  // phi / Latin phi
+    {0x03c6, 0x2205},  // phi / empty set
+    {0x03c6, 0x03d5},  // phi / phi symbol
+    {0x03a3, 0x2211},  // Sigma / n-ary summation
+    {0x221a, 0x2713},  // square root / check mark
+    {0x007c, 0x00a6},  // vertical line / broken bar
+    {0x2219, 0x00b7},  // bullet operator / middle dot
+    {0x221f, 0x2514},  // right angle / box corner
+    {0x00a0, 0x0020},  // no-break space / space
+}};
 
 }  // namespace zeb4::platform

@@ -174,7 +174,9 @@ void render_text(const TextDisplay& d, Frame& out) {
   for (int y = 0; y < kTextFrameHeight;) {
     // The lower window starts on the line compare's line itself, from
     // address 0 at row scan 0; the upper one from the latched start address
-    // and preset row scan.
+    // and preset row scan. Real adapters begin it one line later, which would
+    // cut the last scan line of the magazine's status row (line compare 384
+    // of 400 lines): the whole row is shown instead, on purpose.
     const bool lower = y >= d.line_compare;
     const int line = lower ? y - d.line_compare : y + d.preset_row_scan;
     const int scan = line % cell_height;

@@ -1,47 +1,40 @@
 #include "screen/fades.h"
 
-#include "control/magazine.h"
+#include "platform/machine.h"
+#include "screen/container_reader.h"
 #include "screen/vga_ports.h"
 
 namespace zeb4::screen {
 
 namespace {
 
-// The BIOS tick count returns to 0 after this many ticks (24 hours).
-constexpr uint32_t kTicksPerDay = 1'573'040;
-static_assert(kTicksPerDay > kTickWaitTicks);
-
-void write_scaled_palette(control::Magazine& m) {
-  auto& pc = m.pc;
+void write_scaled_palette(platform::Machine& pc, const Fades& f) {
   pc.out8(kDacWriteIndex, 0);
   // v <= 63 and step <= 63: the 16-bit product never overflows.
-  const auto step = uint16_t(m.fades.fade_step);
-  for (uint8_t v : m.fades.fade_source) pc.out8(kDacData, uint8_t(uint16_t(v * step) >> 6));
+  const auto step = uint16_t(f.fade_step);
+  for (uint8_t v : f.fade_source) pc.out8(kDacData, uint8_t(uint16_t(v * step) >> 6));
   pc.out8(kDacWriteIndex, 0);
 }
 
 }  // namespace
 
-void capture_text_palette(control::Magazine& m) {
-  auto& pc = m.pc;
+void capture_text_palette(platform::Machine& pc, Fades& f) {
   pc.out8(kDacReadIndex, 0);
-  for (auto& v : m.fades.saved_text_palette) v = pc.in8(kDacData);
+  for (auto& v : f.saved_text_palette) v = pc.in8(kDacData);
   pc.out8(kDacReadIndex, 0);
 }
 
-void black_palette(control::Magazine& m) {
-  auto& pc = m.pc;
+void black_palette(platform::Machine& pc) {
   pc.out8(kDacWriteIndex, 0);
-  for (size_t i = 0; i < m.fades.fade_source.size(); ++i) pc.out8(kDacData, 0);
+  for (size_t i = 0; i < Palette{}.size(); ++i) pc.out8(kDacData, 0);
   pc.out8(kDacWriteIndex, 0);
 }
 
-void microsecond_wait(control::Magazine& m) {
-  m.pc.bios_wait_us(m.fades.wait_length);
+void microsecond_wait(platform::Machine& pc, const Fades& f) {
+  pc.bios_wait_us(f.wait_length);
 }
 
-void tick_wait(control::Magazine& m) {
-  auto& pc = m.pc;
+void tick_wait(platform::Machine& pc) {
   // Elapsed ticks are summed reading by reading, so the wait also ends when
   // the count goes back to 0 at midnight (or wraps at 32 bits): a reading
   // below the previous one counts the ticks from 0 up to it, plus the one
@@ -58,49 +51,47 @@ void tick_wait(control::Magazine& m) {
   }
 }
 
-void retrace_wait(control::Magazine& m) {
-  auto& pc = m.pc;
+void retrace_wait(platform::Machine& pc) {
   while (pc.in8(kInputStatus) & kStatusVerticalRetrace) {
   }
   while (!(pc.in8(kInputStatus) & kStatusVerticalRetrace)) {
   }
 }
 
-void fade_in_step(control::Magazine& m) {
-  microsecond_wait(m);
-  write_scaled_palette(m);
-  ++m.fades.fade_step;
+void fade_in_step(platform::Machine& pc, Fades& f) {
+  microsecond_wait(pc, f);
+  write_scaled_palette(pc, f);
+  ++f.fade_step;
 }
 
-void fade_out_step(control::Magazine& m) {
-  microsecond_wait(m);
-  write_scaled_palette(m);
-  --m.fades.fade_step;
+void fade_out_step(platform::Machine& pc, Fades& f) {
+  microsecond_wait(pc, f);
+  write_scaled_palette(pc, f);
+  --f.fade_step;
 }
 
-void fade_out(control::Magazine& m) {
-  m.fades.fade_step = kFadeLevels - 1;
-  while (m.fades.fade_step != kFadedOut) fade_out_step(m);
+void fade_out(platform::Machine& pc, Fades& f) {
+  f.fade_step = kFadeLevels - 1;
+  while (f.fade_step != kFadedOut) fade_out_step(pc, f);
 }
 
-void fade_in_from_file(control::Magazine& m) {
+void fade_in_from_file(platform::Machine& pc, Fades& f, ContainerReader& container) {
   // A short read leaves the rest of the fade source palette as it was.
-  control::read_into(m, m.fades.palette_file_handle, m.fades.fade_source.data(),
-                     uint16_t(m.fades.fade_source.size()));
-  m.fades.fade_step = 0;
-  control::close_container(m, m.fades.palette_file_handle);
-  while (m.fades.fade_step != kFadeLevels) fade_in_step(m);
+  container.read_into(f.palette_file_handle, f.fade_source.data(), uint16_t(f.fade_source.size()));
+  f.fade_step = 0;
+  container.close(f.palette_file_handle);
+  while (f.fade_step != kFadeLevels) fade_in_step(pc, f);
 }
 
-void fade_in_text_screen(control::Magazine& m) {
-  m.fades.fade_source = m.fades.saved_text_palette;
-  m.fades.fade_step = 0;
+void fade_in_text_screen(platform::Machine& pc, Fades& f) {
+  f.fade_source = f.saved_text_palette;
+  f.fade_step = 0;
   for (;;) {
-    m.fades.wait_length = kFadeWaitUs;
-    microsecond_wait(m);
-    if (m.fades.fade_step == kFadeLevels) break;
-    m.fades.wait_length = kFadeWaitUs;
-    fade_in_step(m);
+    f.wait_length = kFadeWaitUs;
+    microsecond_wait(pc, f);
+    if (f.fade_step == kFadeLevels) break;
+    f.wait_length = kFadeWaitUs;
+    fade_in_step(pc, f);
   }
 }
 

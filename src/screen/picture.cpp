@@ -1,6 +1,7 @@
 #include "screen/picture.h"
 
-#include "control/magazine.h"
+#include "platform/machine.h"
+#include "screen/container_reader.h"
 #include "screen/fades.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
@@ -23,45 +24,44 @@ uint16_t window_position(uint16_t granularity_kb, uint16_t w) {
   return uint16_t(uint8_t(kWindowKb / granularity_kb) * w);
 }
 
-void show_picture(control::Magazine& m) {
-  auto& pc = m.pc;
-  auto& v = m.picture;
+void show_picture(platform::Machine& pc, PictureViewer& v, Fades& f, Fonts& fonts,
+                  ContainerReader& container) {
   pc.vbe_mode_info(kVbeMode640x480x256, v.mode_info.data());
   v.window_granularity =
       uint16_t(v.mode_info[kGranularityField] | v.mode_info[kGranularityField + 1] << 8);
 
-  retrace_wait(m);
+  retrace_wait(pc);
   pc.vbe_set_mode(kVbeMode640x480x256);
-  retrace_wait(m);
-  black_palette(m);
+  retrace_wait(pc);
+  black_palette(pc);
 
-  uint16_t handle = control::open_container(m);
-  control::seek_container(m, handle, v.picture_offset);
-  tick_wait(m);
+  uint16_t handle = container.open();
+  container.seek(handle, v.picture_offset);
+  tick_wait(pc);
   // Five whole windows: the picture fills the visible 300 KB; the 20 KB read
   // behind it (its palette and the next item) land below the visible area.
   for (v.window_counter = 0; v.window_counter < kPictureWindows; ++v.window_counter) {
     pc.vbe_set_window(kVbeWindowA, window_position(v.window_granularity, v.window_counter));
-    control::read_into(m, handle, kVbeWindow, kLargestRead);
-    control::read_into(m, handle, kWindowLastByte, 1);
+    container.read_into(handle, kVbeWindow, kLargestRead);
+    container.read_into(handle, kWindowLastByte, 1);
   }
-  control::close_container(m, handle);
+  container.close(handle);
 
-  handle = control::open_container(m);
-  m.fades.palette_file_handle = handle;
-  control::seek_container(m, handle, v.palette_offset);
-  m.fades.fade_step = 0;
-  m.fades.wait_length = kFadeWaitUs;
-  fade_in_from_file(m);
+  handle = container.open();
+  f.palette_file_handle = handle;
+  container.seek(handle, v.palette_offset);
+  f.fade_step = 0;
+  f.wait_length = kFadeWaitUs;
+  fade_in_from_file(pc, f, container);
 
   pc.bios_key_read();  // any key; the mouse is not read
 
-  m.fades.wait_length = kFadeWaitUs;
-  fade_out(m);
-  retrace_wait(m);
-  set_text_mode(m);
-  hide_cursor(m);
-  tick_wait(m);
+  f.wait_length = kFadeWaitUs;
+  fade_out(pc, f);
+  retrace_wait(pc);
+  set_text_mode(pc, fonts, container);
+  hide_cursor(pc);
+  tick_wait(pc);
 }
 
 }  // namespace zeb4::screen

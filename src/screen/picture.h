@@ -1,31 +1,25 @@
 // The picture viewer: one 640x480x256 picture from the container in VBE mode
 // 101h, faded in with its own palette, shown until a key, faded out, back to
-// text mode. Owns the viewer record; callers set the picture and palette
-// offsets before show_picture.
+// text mode. Works on the viewer record (screen_state.h), whose picture and
+// palette offsets the caller sets before show_picture.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-namespace zeb4::control {
-struct Magazine;
+#include "screen/screen_state.h"
+
+namespace zeb4::platform {
+class Machine;
 }
 
 namespace zeb4::screen {
 
-inline constexpr uint16_t kPictureWindows = 5;  // 5 x 64 KB cover the 300 KB picture
-
-struct PictureViewer {
-  uint32_t picture_offset = 0;      // input
-  uint32_t palette_offset = 0;      // input
-  uint16_t window_granularity = 0;  // KB, from the mode information
-  std::array<uint8_t, 256> mode_info{};
-  uint16_t window_counter = 0;  // 0..4
-};
+class ContainerReader;
 
 // Window position of the 64 KB window `w` for a granularity in KB.
 uint16_t window_position(uint16_t granularity_kb, uint16_t w);
 
-void show_picture(control::Magazine& m);
+void show_picture(platform::Machine& pc, PictureViewer& v, Fades& f, Fonts& fonts,
+                  ContainerReader& container);
 
 }  // namespace zeb4::screen

@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_state.h"
 #include "browser/menu_tree.h"
 #include "control/catalogue.h"
+#include "control/options.h"
+#include "screen/vga_ports.h"
 
 namespace zeb4::content_test {
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kSecondColumnShift = 26;
-constexpr int kOptionsSongRow = 13, kOptionsFontRow = 17;
-constexpr int kLegendLastColumn = 38, kValueFirstColumn = 40;
+constexpr int kColumns = screen::kTextColumns;
+// The legends end two columns before the values the program writes.
+constexpr int kLegendLastColumn = control::kValueColumn - 2;
 constexpr uint8_t kValueAttribute = 0x07;
 constexpr int kLongestValue = 20;
 constexpr int kClosingBlankRows = 39;
@@ -57,7 +59,7 @@ TEST_F(Layout, MenuLabelsLieUnderTheBarOnBlack) {
     for (int item = 0; item < menu.item_count; ++item) {
       const int row = menu.top_row - 1 + item % menu.items_per_column;
       const int first =
-          browser::kMenuColumn - 1 + kSecondColumnShift * (item / menu.items_per_column);
+          browser::kMenuColumn - 1 + browser::kSecondColumnOffset * (item / menu.items_per_column);
       std::string label;
       for (int c = first; c < first + browser::kMenuBarWidth; ++c) {
         EXPECT_EQ(attribute(menu.screen, row, c) & 0xF0, 0)
@@ -73,10 +75,10 @@ TEST_F(Layout, MenuLabelsLieUnderTheBarOnBlack) {
 // The values have room for a 20-character title (a module title's most),
 // in light grey on black; the Settings frame closes further right.
 TEST_F(Layout, OptionsLegendsEndAtColumn38AndValuesHaveRoom) {
-  for (const int row : {kOptionsSongRow, kOptionsFontRow}) {
+  for (const int row : {control::kTitleRow, control::kFontRow}) {
     EXPECT_NE(character(control::kOptionsScreen, row, kLegendLastColumn), ' ') << row;
     EXPECT_EQ(character(control::kOptionsScreen, row, kLegendLastColumn + 1), ' ') << row;
-    for (int c = kValueFirstColumn; c < kValueFirstColumn + kLongestValue; ++c) {
+    for (int c = control::kValueColumn; c < control::kValueColumn + kLongestValue; ++c) {
       EXPECT_EQ(character(control::kOptionsScreen, row, c), ' ') << row << ":" << c;
       EXPECT_EQ(attribute(control::kOptionsScreen, row, c), kValueAttribute) << row << ":" << c;
     }

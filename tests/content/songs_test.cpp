@@ -182,10 +182,10 @@ Levels render(int slot, double seconds) {
   platform::Machine pc(config);
   control::shrink_memory(pc);
   music::Music song;
-  music::module_file_offset(song) = 0;
+  song.module_file_offset = 0;
   music::load_module(pc, song, song_file(slot).c_str());
-  EXPECT_EQ(music::load_error_flag(song), 0) << "the loader refused " << song_file(slot);
-  music::mix_rate(song) = 16000;
+  EXPECT_EQ(song.load_error_flag, 0) << "the loader refused " << song_file(slot);
+  song.mix_rate = 16000;
   music::reset_player(song);
   music::reset_mixer(song);
   Levels levels;

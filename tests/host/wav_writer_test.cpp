@@ -76,7 +76,7 @@ TEST(WavWriter, SilentRunGivesAnEmptyValidFile) {
   auto b = read_bytes(dir / "out.wav");
   ASSERT_EQ(b.size(), 44u);
   EXPECT_EQ(le32(b, 40), 0u);
-  EXPECT_EQ(le32(b, 24), WavWriter::kDefaultRateHz);
+  EXPECT_EQ(le32(b, 24), 16129u) << "the DSP's rate at time constant C2h";
 }
 
 TEST(WavWriter, UncreatableFileIsAHostError) {

@@ -25,7 +25,7 @@ struct Reading {
     r.m->reader.auto_scroll = auto_scroll;
   }
   void read() {
-    browser::show_article(*r.m);
+    browser::show_article(r.m->browser);
     returned_at = r.pc->now();
   }
   const Reader& reader() const { return r.m->reader; }
@@ -134,7 +134,7 @@ TEST(Article, PageDownOnceMovesExactlyOnePage) {
   Reading a(kRows73, kLength73);
   platform::Frame frame;
   a.r.host.at(ms(2900), [&](platform::Machine& pc) { pc.render(frame); });
-  a.r.host.tap(kReading, kPgDn);
+  a.r.host.tap(kReading, kPageDown);
   a.r.host.tap(ms(3000), kEsc);
   a.read();
   EXPECT_EQ(a.reader().top_article_row, 23);
@@ -162,8 +162,8 @@ TEST(Article, PageDownHeldMovesOneLineMoreEachPage) {
       page_starts.push_back(a.lines());
     }
   });
-  a.r.host.press(kReading, kPgDn);
-  a.r.host.release(ms(3000), kPgDn);
+  a.r.host.press(kReading, kPageDown);
+  a.r.host.release(ms(3000), kPageDown);
   a.r.host.tap(ms(3200), kEsc);
   a.read();
   ASSERT_GE(page_starts.size(), 3u);
@@ -178,7 +178,7 @@ TEST(Article, MouseMotionScrollsByTheSumOfItsCounts) {
   };
   for (Case c : {Case{3, 2, 5}, Case{-2, -3, -4}, Case{0, -1, 0}, Case{2, -2, 0}}) {
     Reading a(kRows73, kLength73);
-    a.r.host.tap(kReading, kPgDn);  // to 370 lines, done by about 1.7 s
+    a.r.host.tap(kReading, kPageDown);  // to 370 lines, done by about 1.7 s
     int before = 0;
     a.probe_lines(ms(2400), before);
     a.r.host.at(ms(2500), [c](platform::Machine& pc) { pc.mouse_move(c.dx, c.dy); });
@@ -191,7 +191,7 @@ TEST(Article, MouseMotionScrollsByTheSumOfItsCounts) {
 
 TEST(Article, HomeDuringAPageRunsToTheTopAndEndRunsToTheBottom) {
   Reading home(kRows73, kLength73);
-  home.r.host.tap(kReading, kPgDn);
+  home.r.host.tap(kReading, kPageDown);
   int during_page = 0;
   home.probe_lines(ms(1150), during_page);
   home.r.host.tap(ms(1200), kHome);
@@ -231,7 +231,7 @@ TEST(Article, ReadingManyArticlesRunsOutOfNoFileHandles) {
   constexpr int kArticles = 20;
   for (int i = 0; i < kArticles; ++i) w.add(w.article_up(kRows73), kEsc);
   const auto status = a.r.run_until_exit([&] {
-    for (int i = 0; i < kArticles; ++i) browser::show_article(*a.r.m);
+    for (int i = 0; i < kArticles; ++i) browser::show_article(a.r.m->browser);
   });
   EXPECT_EQ(status, std::nullopt) << a.r.host.console;
   EXPECT_EQ(w.next, w.steps.size());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "control/container.h"
 #include "music/music_state.h"
 #include "screen/fades.h"
 
@@ -15,12 +16,12 @@ bool is_grey_key(uint8_t code) {
   switch (code) {
     case kHome:
     case kUp:
-    case kPgUp:
+    case kPageUp:
     case kLeft:
     case kRight:
     case kEnd:
     case kDown:
-    case kPgDn:
+    case kPageDown:
       return true;
     default:
       return false;
@@ -200,13 +201,19 @@ TestPc::TestPc(std::string command_tail, std::filesystem::path dir, uint16_t gra
 
 void TestPc::start() {
   m->program.sound_off = true;
-  m->container.checked = true;
-  screen::capture_text_palette(*m);
+  m->program.container_checked = true;
+  screen::capture_text_palette(*pc, m->fades);
 }
 
 std::optional<int> TestPc::run_until_exit(const std::function<void()>& f) {
   try {
-    f();
+    // A container read that fails ends the program as at the top of the
+    // main sequence.
+    try {
+      f();
+    } catch (const screen::ContainerFailure&) {
+      control::container_failure_exit(*m);
+    }
   } catch (const platform::ProgramExit& e) {
     return e.status;
   }

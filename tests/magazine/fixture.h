@@ -16,6 +16,7 @@
 #include "control/magazine.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 
 namespace zeb4::test {
 
@@ -24,12 +25,8 @@ constexpr Nanos ms(double v) {
   return Nanos(v * double(platform::kNanosPerMilli));
 }
 
-// Scan codes the tests press.
-inline constexpr uint8_t kEsc = 0x01, kEnter = 0x1c, kSpace = 0x39, kF1 = 0x3b;
-inline constexpr uint8_t kMinus = 0x0c, kEquals = 0x0d, kKpMinus = 0x4a, kKpPlus = 0x4e;
-inline constexpr uint8_t kLBracket = 0x1a, kRBracket = 0x1b, kKeyA = 0x1e;
-inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4b, kRight = 0x4d;
-inline constexpr uint8_t kEnd = 0x4f, kDown = 0x50, kPgDn = 0x51;
+// The keys the tests press.
+using namespace platform::scan;
 bool is_grey_key(uint8_t code);
 
 // The content of the test container, item by item.
@@ -81,7 +78,8 @@ struct TestPc {
   // Starts the magazine's records as start-up would, with the mode 3 palette
   // captured as the saved text palette.
   void start();
-  // Runs f and returns the exit status if it ended the program.
+  // Runs f and returns the exit status if it ended the program; a failed
+  // container read takes the container failure exit.
   std::optional<int> run_until_exit(const std::function<void()>& f);
 
   ScriptHost host;

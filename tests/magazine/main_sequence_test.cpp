@@ -9,7 +9,7 @@
 #include "control/container.h"
 #include "control/run.h"
 #include "fixture.h"
-#include "music/music.h"
+#include "music/sound_output.h"
 
 namespace zeb4::test {
 namespace {
@@ -66,6 +66,26 @@ TEST(MainSequence, MissingOrShortContainerEndsWithItsMessageAndStatusOne) {
   std::filesystem::remove_all(missing_dir);
 }
 
+TEST(MainSequence, ContainerLostWhileShowingEndsWithTheSoundDownAndATextScreen) {
+  // The container goes after the start-up check; the intro picture's mode
+  // set back to text, which reads the font, is the first read to fail.
+  const auto dir = empty_directory();
+  std::filesystem::copy_file(container_directory() / control::kContainerName,
+                             dir / control::kContainerName);
+  TestPc r("", dir);
+  r.host.at(ms(1000),
+            [&](platform::Machine&) { std::filesystem::remove(dir / control::kContainerName); });
+  r.host.tap(ms(1500), kSpace);
+  EXPECT_EQ(control::run(*r.m), 1);
+  EXPECT_EQ(r.host.console, container_message());
+  const auto state = r.pc->snapshot();
+  EXPECT_EQ(state.mode, 3);
+  EXPECT_FALSE(state.int1c_hooked) << "the sound came down first";
+  EXPECT_FALSE(state.dsp.playing);
+  EXPECT_FALSE(r.m->program.timer_hooked);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(MainSequence, RunMagazineReturnsTheExitStatus) {
   ScriptHost host;
   platform::MachineConfig config;
@@ -109,17 +129,17 @@ TEST(MainSequence, ModuleLoadFailureEndsWithStatusOneInNormalTextMode) {
 TEST(MainSequence, SoundStartUpHooksTheTimerTickAndShutDownPutsItBack) {
   TestPc r("");
   control::start_up(*r.m);
-  const uint32_t bios_vector = r.pc->read_vector(control::kTimerTickVector);
+  const uint32_t bios_vector = r.pc->read_vector(music::kTimerTickVector);
   control::sound_start_up(*r.m);
-  EXPECT_EQ(r.pc->read_vector(control::kTimerTickVector), r.m->timer_tick_handler.packed());
-  EXPECT_EQ(music::module_file_offset(*r.m->music), control::kSongOffsets[1]);
-  EXPECT_EQ(music::mix_rate(*r.m->music), 16000);
+  EXPECT_EQ(r.pc->read_vector(music::kTimerTickVector), r.m->timer_tick_handler.packed());
+  EXPECT_EQ(r.m->music.module_file_offset, control::kSongOffsets[1]);
+  EXPECT_EQ(r.m->music.mix_rate, 16000);
   // The tick handler feeds the card while the magazine waits.
   r.pc->bios_wait_us(500'000);
   EXPECT_TRUE(r.pc->snapshot().dsp.playing);
   EXPECT_GT(r.host.audio_bytes, 0u);
   control::sound_shut_down(*r.m);
-  EXPECT_EQ(r.pc->read_vector(control::kTimerTickVector), bios_vector);
+  EXPECT_EQ(r.pc->read_vector(music::kTimerTickVector), bios_vector);
   EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
 }
 
@@ -128,8 +148,8 @@ TEST(MainSequence, WithoutSoundOnlyTheMixRateAndModuleOffsetAreSet) {
   control::start_up(*r.m);
   r.m->program.song_slot = 9;  // above 7 plays slot 7
   control::sound_start_up(*r.m);
-  EXPECT_EQ(music::module_file_offset(*r.m->music), control::kSongOffsets[6]);
-  EXPECT_EQ(music::mix_rate(*r.m->music), 16000);
+  EXPECT_EQ(r.m->music.module_file_offset, control::kSongOffsets[6]);
+  EXPECT_EQ(r.m->music.mix_rate, 16000);
   EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
   control::sound_shut_down(*r.m);
 }

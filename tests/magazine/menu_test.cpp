@@ -37,7 +37,7 @@ struct Menu {
       t += kKeyGap;
     }
     if (enter) r.host.tap(t, kEnter);
-    browser::run_menu(*r.m);
+    browser::run_menu(r.m->browser);
     return r.m->menu.selection;
   }
   TestPc r;
@@ -63,7 +63,7 @@ TEST(Menu, KeysMoveTheBarWithoutWrappingAndAcrossColumns) {
       {6, {}, 6},  // starts in the second column
       {6, {kLeft}, 2},
       {6, {kUp, kUp}, 4},
-      {4, {kKeyA, kSpace}, 4},  // other keys only repaint
+      {4, {kA, kSpace}, 4},  // other keys only repaint
   };
   for (const auto& c : cases) {
     Menu menu(c.start);

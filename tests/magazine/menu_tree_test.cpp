@@ -44,10 +44,10 @@ TEST(MenuTree, SectionsRememberTheirItemWhileTheyRunAndStartAfreshOnItemOne) {
   w.add(w.menu_up(control::kMainMenuScreen, 7), kEnter);
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 1), kDown);
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 2), kEnter);
-  w.add(w.picture_up(control::kScreenShotPictures[1]), kKeyA);
+  w.add(w.picture_up(control::kScreenShotPictures[1]), kA);
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 2), kEsc);
   w.add(w.menu_up(control::kMainMenuScreen, 7), kEsc);
-  browser::main_menu(*r.m);
+  browser::main_menu(r.m->browser);
   EXPECT_EQ(w.next, w.steps.size()) << "the walk ended at step " << w.next;
   EXPECT_EQ(r.m->menu.selection, 0);
 }

@@ -65,14 +65,14 @@ TEST(Options, SongKeysStepThroughTheSevenSlotsOnBothKeyboards) {
     uint8_t key;
     uint8_t expected;
   };
-  for (Case c : {Case{1, kMinus, 7}, Case{1, kKpMinus, 7}, Case{7, kEquals, 1}, Case{7, kKpPlus, 1},
-                 Case{3, kMinus, 2}, Case{3, kKpPlus, 4}}) {
+  for (Case c : {Case{1, kMinus, 7}, Case{1, kKeypadMinus, 7}, Case{7, kEquals, 1},
+                 Case{7, kKeypadPlus, 1}, Case{3, kMinus, 2}, Case{3, kKeypadPlus, 4}}) {
     OptionsScreen o;
     o.r.m->program.song_slot = c.slot;
     o.run({c.key});
     EXPECT_EQ(o.r.m->program.song_slot, c.expected) << int(c.slot) << " key " << int(c.key);
     EXPECT_EQ(o.r.m->program.state, control::RunState::kBackToOptions);
-    EXPECT_EQ(music::module_file_offset(*o.r.m->music), control::kSongOffsets[c.expected - 1]);
+    EXPECT_EQ(o.r.m->music.module_file_offset, control::kSongOffsets[c.expected - 1]);
     EXPECT_EQ(o.song_row, expected_value(c.expected - 1u, 16));
   }
 }
@@ -83,8 +83,8 @@ TEST(Options, FontKeysWrapAndShowAtOnce) {
     uint8_t key;
     uint8_t expected;
   };
-  for (Case c : {Case{3, kRBracket, 1}, Case{1, kLBracket, 3}, Case{2, kRBracket, 3},
-                 Case{2, kLBracket, 1}}) {
+  for (Case c : {Case{3, kRightBracket, 1}, Case{1, kLeftBracket, 3}, Case{2, kRightBracket, 3},
+                 Case{2, kLeftBracket, 1}}) {
     OptionsScreen o;
     o.r.m->fonts.font_choice = c.font;
     o.run({c.key});
@@ -100,7 +100,7 @@ TEST(Options, AShorterTitleReplacesALongerOneCleanly) {
   o.r.m->fonts.font_choice = 2;
   ASSERT_GT(title(5).size(), title(6).size());
   ASSERT_GT(title(8).size(), title(9).size());  // Crunched, Small
-  o.run({kEquals, kRBracket});
+  o.run({kEquals, kRightBracket});
   EXPECT_EQ(o.song_row, expected_value(6, 16));
   EXPECT_EQ(o.font_row, expected_value(9, 16));
 }
@@ -109,7 +109,7 @@ TEST(Options, OtherKeysDoNothingAndOutOfRangeValuesShowTheFirst) {
   OptionsScreen o;
   o.r.m->program.song_slot = 0;
   o.r.m->fonts.font_choice = 9;
-  o.run({kF1, kKeyA, kEnter, kSpace, kDown, kPgDn});
+  o.run({kF1, kA, kEnter, kSpace, kDown, kPageDown});
   EXPECT_EQ(o.r.m->program.song_slot, 0);
   EXPECT_EQ(o.r.m->fonts.font_choice, 9);
   EXPECT_EQ(o.r.m->program.state, control::RunState::kFirstRun);
@@ -137,9 +137,9 @@ TEST(Options, SongChangesNeitherFlashNorRecaptureNorNest) {
   bool dac_dimmed = false;
   // Keys from 0.6 s, 100 ms apart: one song change at 1.0 s, five more
   // from 1.3 s; the others do nothing.
-  const std::vector<uint8_t> keys = {kKeyA, kKeyA,   kKeyA,   kKeyA,   kEquals, kKeyA,
-                                     kKeyA, kEquals, kEquals, kEquals, kEquals, kEquals,
-                                     kKeyA, kKeyA,   kKeyA,   kKeyA,   kKeyA};
+  const std::vector<uint8_t> keys = {kA, kA,      kA,      kA,      kEquals, kA,
+                                     kA, kEquals, kEquals, kEquals, kEquals, kEquals,
+                                     kA, kA,      kA,      kA,      kA};
   o.r.host.every(ms(700), ms(950), ms(1), measure(0));
   o.r.host.every(ms(1050), ms(1250), ms(1), measure(1));
   o.r.host.every(ms(1850), ms(2250), ms(1), measure(2));
@@ -170,8 +170,8 @@ TEST(Options, F1InAMenuComesBackOnTheSameItemAfterSongAndFontChanges) {
   r.host.tap(ms(600), kUp);
   r.host.tap(ms(700), kF1);
   r.host.tap(ms(1400), kMinus);
-  r.host.tap(ms(1500), kRBracket);
-  r.host.tap(ms(1600), kKpMinus);
+  r.host.tap(ms(1500), kRightBracket);
+  r.host.tap(ms(1600), kKeypadMinus);
   r.host.tap(ms(1700), kEsc);
   uint8_t bar = 0, beside = 0, mark = 0;
   r.host.at(ms(2600), [&](platform::Machine& pc) {
@@ -180,7 +180,7 @@ TEST(Options, F1InAMenuComesBackOnTheSameItemAfterSongAndFontChanges) {
     mark = text_char(pc, 0, 0);
   });
   r.host.tap(ms(2700), kEnter);
-  browser::run_menu(*r.m);
+  browser::run_menu(r.m->browser);
   EXPECT_EQ(r.m->menu.selection, 7);
   EXPECT_EQ(bar, 0x17);
   EXPECT_EQ(beside, 0x07);

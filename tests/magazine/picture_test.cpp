@@ -53,7 +53,7 @@ platform::Frame show(TestPc& r, int shot, Nanos key_at) {
   r.host.tap(key_at, kEnter);
   r.m->picture.picture_offset = control::kScreenShotPictures[shot];
   r.m->picture.palette_offset = control::kScreenShotPictures[shot] + control::kPictureBytes;
-  screen::show_picture(*r.m);
+  screen::show_picture(*r.pc, r.m->picture, r.m->fades, r.m->fonts, r.m->container);
   return frame;
 }
 
@@ -91,7 +91,7 @@ TEST(Picture, AKeyAlreadyWaitingEndsThePictureAfterItsFadeIn) {
   });
   r.m->picture.picture_offset = control::kIntroPicture1;
   r.m->picture.palette_offset = control::kIntroPalette1;
-  screen::show_picture(*r.m);
+  screen::show_picture(*r.pc, r.m->picture, r.m->fades, r.m->fonts, r.m->container);
   EXPECT_EQ(brightest, 62);
   // Two tick waits and two fades: well under three seconds.
   EXPECT_LT(r.pc->now(), ms(3000));

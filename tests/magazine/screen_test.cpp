@@ -23,13 +23,13 @@ TEST(Fades, FadeInEndsOneLevelShortAndFadeOutEndsBlack) {
   for (size_t i = 0; i < 768; ++i) m.fades.fade_source[i] = i < 256 ? 63 : i < 512 ? i % 64 : 1;
   m.fades.wait_length = 0;
   m.fades.fade_step = 0;
-  screen::fade_in_step(m);
+  screen::fade_in_step(*r.pc, m.fades);
   auto level0 = dac(*r.pc);
   EXPECT_TRUE(std::all_of(level0.begin(), level0.end(), [](uint8_t v) { return v == 0; }))
       << "level 0 is the black palette";
   bool ones_stayed_zero = true;
   while (m.fades.fade_step != screen::kFadeLevels) {
-    screen::fade_in_step(m);
+    screen::fade_in_step(*r.pc, m.fades);
     auto d = dac(*r.pc);
     ones_stayed_zero &= std::all_of(d.begin() + 512, d.end(), [](uint8_t v) { return v == 0; });
   }
@@ -42,7 +42,7 @@ TEST(Fades, FadeInEndsOneLevelShortAndFadeOutEndsBlack) {
 
   m.fades.wait_length = screen::kFadeWaitUs;
   const auto before = r.pc->now();
-  screen::fade_out(m);
+  screen::fade_out(*r.pc, m.fades);
   EXPECT_EQ(m.fades.fade_step, screen::kFadedOut);
   auto black = dac(*r.pc);
   EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](uint8_t v) { return v == 0; }));
@@ -55,11 +55,11 @@ TEST(Fades, CaptureTakesTheDacAndBlackPaletteClearsIt) {
   auto& m = *r.m;
   r.pc->out8(0x3c8, 5);
   for (int v : {11, 22, 33}) r.pc->out8(0x3c9, uint8_t(v));
-  screen::capture_text_palette(m);
+  screen::capture_text_palette(*r.pc, m.fades);
   EXPECT_EQ(m.fades.saved_text_palette[15], 11);
   EXPECT_EQ(m.fades.saved_text_palette[17], 33);
   EXPECT_EQ(m.fades.saved_text_palette[20 * 3], 42) << "mode 3's brown";
-  screen::black_palette(m);
+  screen::black_palette(*r.pc);
   auto d = dac(*r.pc);
   EXPECT_TRUE(std::all_of(d.begin(), d.end(), [](uint8_t v) { return v == 0; }));
 }
@@ -70,7 +70,7 @@ TEST(Fades, TickWaitEndsAfterSixteenTicksWhereverTheCountStands) {
     TestPc r;
     r.pc->write32(platform::Machine::kBiosTickCount, start);
     const auto before = r.pc->now();
-    screen::tick_wait(*r.m);
+    screen::tick_wait(*r.pc);
     const Nanos elapsed = r.pc->now() - before;
     const Nanos tick = Nanos(1e9 / 18.2065);
     EXPECT_GE(elapsed, 15 * tick) << start;
@@ -89,7 +89,7 @@ TEST(Fonts, FontChoiceSelectsNormalSmallOrTheRomFont) {
     TestPc r;
     r.start();
     r.m->fonts.font_choice = c.choice;
-    screen::set_text_mode(*r.m);
+    screen::set_text_mode(*r.pc, r.m->fonts, r.m->container);
     EXPECT_EQ(r.m->fonts.font_offset, c.offset) << int(c.choice);
     const bool small = c.offset == control::kSmallFontOffset;
     EXPECT_EQ(r.m->fonts.font_buffer[16 * 'A' + 3], TestContent::font_row(small, 'A', 3));
@@ -106,9 +106,10 @@ TEST(Fonts, CrunchedLoadsNoFileAndTheOthersNeedTheContainer) {
   r.start();
   std::filesystem::remove(dir / control::kContainerName);
   r.m->fonts.font_choice = screen::kFontCrunched;
-  EXPECT_EQ(r.run_until_exit([&] { screen::set_text_mode(*r.m); }), std::nullopt);
+  EXPECT_EQ(r.run_until_exit([&] { screen::set_text_mode(*r.pc, r.m->fonts, r.m->container); }),
+            std::nullopt);
   r.m->fonts.font_choice = screen::kFontNormal;
-  EXPECT_EQ(r.run_until_exit([&] { screen::set_text_mode(*r.m); }), 1);
+  EXPECT_EQ(r.run_until_exit([&] { screen::set_text_mode(*r.pc, r.m->fonts, r.m->container); }), 1);
   EXPECT_NE(r.host.console.find("Not Found... Please run"), std::string::npos);
   std::filesystem::remove_all(dir);
 }

@@ -47,7 +47,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
   TestPc r(GetParam());
   Walk w(r);
   auto& m = *r.m;
-  const auto song_offset = [&] { return music::module_file_offset(*m.music); };
+  const auto song_offset = [&] { return m.music.module_file_offset; };
   const auto hooked = [&] { return r.pc->snapshot().int1c_hooked; };
 
   w.add(w.picture_up(control::kIntroPicture1), kSpace, [&] {
@@ -90,7 +90,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
   }
   w.add(w.menu_up(control::kMainMenuScreen, 7), kEnter);
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 1), kEnter);
-  w.add(w.picture_up(control::kScreenShotPictures[0]), kKeyA,
+  w.add(w.picture_up(control::kScreenShotPictures[0]), kA,
         [&] { EXPECT_TRUE(shows_picture(*r.pc, 3)); });
   w.add(w.menu_up(control::kScreenShotsMenuScreen, 1), kF1);
   const auto options_up = [&](uint8_t slot, uint8_t font) {
@@ -104,7 +104,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
     EXPECT_EQ(text_string(*r.pc, 13, 40, int(title(1).size())), title(1));
     EXPECT_EQ(text_string(*r.pc, 17, 40, 5), "Small");
   });
-  w.add(options_up(3, 3), kRBracket, [&] {
+  w.add(options_up(3, 3), kRightBracket, [&] {
     EXPECT_EQ(text_string(*r.pc, 13, 40, int(title(2).size())), title(2));
     EXPECT_EQ(song_offset(), control::kSongOffsets[2]);
     EXPECT_EQ(hooked(), sound);

@@ -242,8 +242,13 @@ TEST(Mixer, SplitOfRequestsDoesNotChangeTheStream) {
   const auto render = [](std::initializer_list<uint32_t> requests) {
     PlainSong song;
     song.sample(1, indexes(3000), 50, 1000, 2000);
-    song.cell(0, 0, 0, 300, 1, 0x0, 0x47);
-    song.cell(0, 1, 1, 214, 1, 0xf, 0x21);
+    song.cell({.period = 300, .sample = 1, .effect = kArpeggio, .parameter = 0x47});
+    song.cell({.row = 1,
+               .channel = 1,
+               .period = 214,
+               .sample = 1,
+               .effect = kSetSpeed,
+               .parameter = 0x21});
     reset_mixer(song.music);
     std::vector<uint8_t> out;
     for (uint32_t n : requests) {
@@ -262,7 +267,7 @@ TEST(Mixer, SplitOfRequestsDoesNotChangeTheStream) {
 
 TEST(Mixer, TempoChangeTakesEffectWithTheNextBlock) {
   PlainSong song;
-  song.cell(0, 0, 0, 0, 0, 0xf, 0x20);
+  song.cell({.effect = kSetSpeed, .parameter = 0x20});
   reset_mixer(song.music);
   std::vector<uint8_t> out(4096);
   fill_output(song.music, song.memory, out.data(), 6 * 320);  // the sixth block's tick sets it
@@ -275,7 +280,7 @@ TEST(Mixer, TempoChangeTakesEffectWithTheNextBlock) {
 TEST(Mixer, ArpeggioStepBlockByBlock) {
   PlainSong song;
   song.sample(1, indexes(64), 64, 0, 64);
-  song.cell(0, 0, 0, 428, 1, 0x0, 0x37);
+  song.cell({.period = 428, .sample = 1, .effect = kArpeggio, .parameter = 0x37});
   reset_mixer(song.music);
   std::vector<uint8_t> out(320);
   for (int b = 0; b < 6; ++b) fill_output(song.music, song.memory, out.data(), 320);

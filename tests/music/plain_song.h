@@ -47,7 +47,7 @@ struct PlainSong {
                      uint8_t restart = kNoRestart) {
     ModuleState& m = music.module;
     m.pattern_count = patterns;
-    m.pattern_block = memory.add(std::vector<uint8_t>(size_t{patterns} * kPatternBytes));
+    m.pattern_block = memory.add(std::vector<uint8_t>(size_t{patterns} * kPatternFileBytes));
     m.song_length = static_cast<uint8_t>(order.size());
     m.restart_position = restart;
     for (size_t i = 0; i < order.size(); ++i) m.order_table[i] = order[i];
@@ -55,12 +55,20 @@ struct PlainSong {
     reset_player(music);
   }
 
-  void cell(int pattern, int row, int channel, uint16_t period, uint8_t sample = 0,
-            uint8_t effect = 0, uint8_t parameter = 0) {
+  // One cell of the pattern block, by name: song.cell({.row = 1, .period = 404,
+  // .effect = kTonePortamento, .parameter = 0x05}); what is left out is 0.
+  struct CellAt {
+    int pattern = 0, row = 0, channel = 0;
+    uint16_t period = 0;
+    uint8_t sample = 0;
+    uint8_t effect = kArpeggio;
+    uint8_t parameter = 0;
+  };
+  void cell(const CellAt& c) {
     auto& block = memory.block(music.module.pattern_block);
-    const auto bytes = cell_bytes(period, sample, effect, parameter);
+    const auto bytes = cell_bytes(c.period, c.sample, c.effect, c.parameter);
     const size_t at =
-        size_t(pattern) * kPatternBytes + size_t(row) * kRowBytes + size_t(channel) * 4;
+        size_t(c.pattern) * kPatternFileBytes + size_t(c.row) * kRowBytes + size_t(c.channel) * 4;
     for (size_t i = 0; i < 4; ++i) block[at + i] = bytes[i];
   }
 

@@ -16,7 +16,10 @@ constexpr uint16_t kMarkerBase = 120;
 void mark_rows(PlainSong& song, int patterns) {
   for (int p = 0; p < patterns; ++p)
     for (int r = 0; r < 64; ++r)
-      song.cell(p, r, kMarkerChannel, static_cast<uint16_t>(kMarkerBase + p * 64 + r));
+      song.cell({.pattern = p,
+                 .row = r,
+                 .channel = kMarkerChannel,
+                 .period = static_cast<uint16_t>(kMarkerBase + p * 64 + r)});
 }
 struct PatternRow {
   int pattern, row;
@@ -39,7 +42,7 @@ std::vector<uint8_t> ramp(size_t n) {
 TEST(Replayer, FirstRowStartsOnTheSixthTick) {
   PlainSong song;
   song.sample(1, ramp(64), 40);
-  song.cell(0, 0, 0, 428, 1);
+  song.cell({.period = 428, .sample = 1});
   for (int t = 1; t < kTicksToFirstRow; ++t) {
     song.tick();
     EXPECT_EQ(song.channel(0).period, 0) << "tick " << t;
@@ -62,7 +65,7 @@ TEST(Replayer, SetSpeedOrTempo) {
                 {0x20, 6, 32, 1333}, {0xff, 6, 255, 156}, {0x7d, 6, 125, 320}};
   for (const auto& c : kCases) {
     PlainSong song;
-    song.cell(0, 0, 0, 0, 0, 0xf, c.parameter);
+    song.cell({.effect = kSetSpeed, .parameter = c.parameter});
     song.tick(kTicksToFirstRow);
     const PlayerState& p = song.music.player;
     EXPECT_EQ(p.speed, c.speed) << int{c.parameter};
@@ -75,7 +78,7 @@ TEST(Replayer, SetSpeedOrTempo) {
 TEST(Replayer, NewSpeedAppliesToTheRowThatSetsIt) {
   PlainSong song;
   mark_rows(song, 1);
-  song.cell(0, 0, 0, 0, 0, 0xf, 0x03);
+  song.cell({.effect = kSetSpeed, .parameter = 0x03});
   song.tick(kTicksToFirstRow);
   song.tick(2);
   EXPECT_EQ(last_row(song), (PatternRow{0, 0}));
@@ -91,7 +94,7 @@ TEST(Replayer, PatternBreakReadsDigitsAsDecimal) {
   for (const auto& c : kCases) {
     PlainSong song(2, {0, 1});
     mark_rows(song, 2);
-    song.cell(0, 0, 0, 0, 0, 0xd, c.parameter);
+    song.cell({.effect = kPatternBreak, .parameter = c.parameter});
     song.tick(2 * kTicksToFirstRow);
     EXPECT_EQ(last_row(song), (PatternRow{1, c.row})) << int{c.parameter};
     song.tick(kTicksToFirstRow);
@@ -102,8 +105,8 @@ TEST(Replayer, PatternBreakReadsDigitsAsDecimal) {
 TEST(Replayer, JumpAndBreakInOneRow) {
   PlainSong song(3, {0, 1, 2});
   mark_rows(song, 3);
-  song.cell(0, 0, 0, 0, 0, 0xb, 2);
-  song.cell(0, 0, 1, 0, 0, 0xd, 0x05);
+  song.cell({.effect = kPositionJump, .parameter = 2});
+  song.cell({.channel = 1, .effect = kPatternBreak, .parameter = 0x05});
   song.tick(2 * kTicksToFirstRow);
   EXPECT_EQ(last_row(song), (PatternRow{2, 5}));
 }
@@ -111,8 +114,8 @@ TEST(Replayer, JumpAndBreakInOneRow) {
 TEST(Replayer, HigherChannelWinsTheJump) {
   PlainSong song(3, {0, 1, 2});
   mark_rows(song, 3);
-  song.cell(0, 0, 0, 0, 0, 0xb, 2);
-  song.cell(0, 0, 1, 0, 0, 0xb, 1);
+  song.cell({.effect = kPositionJump, .parameter = 2});
+  song.cell({.channel = 1, .effect = kPositionJump, .parameter = 1});
   song.tick(2 * kTicksToFirstRow);
   EXPECT_EQ(last_row(song), (PatternRow{1, 0}));
 }
@@ -125,9 +128,10 @@ TEST(Replayer, EndOfSongRestartsOrStaysOnTheLastRow) {
   for (const auto& c : kCases) {
     PlainSong song(2, {0, 1}, c.restart);
     mark_rows(song, 2);
-    song.cell(0, 0, 0, 0, 0, 0xd, 0);
-    song.cell(1, 0, 0, 0, 0, 0xd, 0);
-    song.cell(1, 0, 1, 0, 0, 0xa, 0x10);  // volume slide up, running on
+    song.cell({.effect = kPatternBreak});
+    song.cell({.pattern = 1, .effect = kPatternBreak});
+    song.cell(
+        {.pattern = 1, .channel = 1, .effect = kVolumeSlide, .parameter = 0x10});  // up, running on
     song.tick(kTicksToFirstRow);
     EXPECT_EQ(last_row(song), (PatternRow{0, 0}));
     song.tick(kTicksToFirstRow);
@@ -140,8 +144,8 @@ TEST(Replayer, EndOfSongRestartsOrStaysOnTheLastRow) {
 TEST(Replayer, JumpPastTheEndWithoutRestartStaysForGood) {
   PlainSong song(2, {0, 1}, kNoRestart);
   mark_rows(song, 2);
-  song.cell(0, 0, 0, 0, 0, 0xb, 5);
-  song.cell(0, 0, 1, 0, 0, 0xa, 0x10);
+  song.cell({.effect = kPositionJump, .parameter = 5});
+  song.cell({.channel = 1, .effect = kVolumeSlide, .parameter = 0x10});
   song.tick(kTicksToFirstRow);
   const uint8_t row_counter = song.music.player.row_counter;
   song.tick(10 * kTicksToFirstRow);
@@ -164,8 +168,8 @@ TEST(Replayer, SampleNumberWithoutANoteSwitchesInPlace) {
   PlainSong song;
   song.sample(1, ramp(100), 20, 0, 0);
   song.sample(2, ramp(300), 50, 40, 200);
-  song.cell(0, 0, 0, 428, 1);
-  song.cell(0, 1, 0, 0, 2);
+  song.cell({.period = 428, .sample = 1});
+  song.cell({.row = 1, .sample = 2});
   song.tick(kTicksToFirstRow);
   Channel& ch = song.channel(0);
   ch.position = 77;
@@ -184,8 +188,8 @@ TEST(Replayer, SampleNumberWithoutANoteSwitchesInPlace) {
 TEST(Replayer, SampleNumberPastTheTableKeepsTheSample) {
   PlainSong song;
   song.sample(1, ramp(100), 20);
-  song.cell(0, 0, 0, 428, 1);
-  song.cell(0, 1, 0, 404, 32);
+  song.cell({.period = 428, .sample = 1});
+  song.cell({.row = 1, .period = 404, .sample = 32});
   song.tick(2 * kTicksToFirstRow);
   EXPECT_EQ(song.channel(0).sample_data, song.music.module.sample_data[0]);
   EXPECT_EQ(song.channel(0).volume, 20);
@@ -195,7 +199,7 @@ TEST(Replayer, SampleNumberPastTheTableKeepsTheSample) {
 TEST(Replayer, SampleVolumeAboveSixtyFourIsBounded) {
   PlainSong song;
   song.sample(1, ramp(100), 100);
-  song.cell(0, 0, 0, 428, 1);
+  song.cell({.period = 428, .sample = 1});
   song.tick(kTicksToFirstRow);
   EXPECT_EQ(song.channel(0).volume, 64);
 }
@@ -203,8 +207,8 @@ TEST(Replayer, SampleVolumeAboveSixtyFourIsBounded) {
 TEST(Replayer, TonePortamentoWithANoteOnlySetsTheTarget) {
   PlainSong song;
   song.sample(1, ramp(100));
-  song.cell(0, 0, 0, 428, 1);
-  song.cell(0, 1, 0, 404, 0, 0x3, 0x05);
+  song.cell({.period = 428, .sample = 1});
+  song.cell({.row = 1, .period = 404, .effect = kTonePortamento, .parameter = 0x05});
   song.tick(kTicksToFirstRow);
   Channel& ch = song.channel(0);
   ch.position = 33;
@@ -219,8 +223,8 @@ TEST(Replayer, TonePortamentoWithANoteOnlySetsTheTarget) {
 TEST(Replayer, TonePortamentoWithVolumeSlideStartsTheNote) {
   PlainSong song;
   song.sample(1, ramp(100), 30);
-  song.cell(0, 0, 0, 428, 1, 0x3, 0x05);
-  song.cell(0, 1, 0, 404, 0, 0x5, 0x01);
+  song.cell({.period = 428, .sample = 1, .effect = kTonePortamento, .parameter = 0x05});
+  song.cell({.row = 1, .period = 404, .effect = kTonePortamentoVolumeSlide, .parameter = 0x01});
   song.tick(kTicksToFirstRow);
   Channel& ch = song.channel(0);
   ch.position = 33;
@@ -236,9 +240,9 @@ TEST(Replayer, TonePortamentoWithVolumeSlideStartsTheNote) {
 TEST(Replayer, TonePortamentoByTick) {
   PlainSong song;
   song.sample(1, ramp(100));
-  song.cell(0, 0, 0, 428, 1);
-  song.cell(0, 1, 0, 404, 0, 0x3, 0x05);
-  song.cell(0, 2, 0, 0, 0, 0x3, 0x00);  // the remembered speed
+  song.cell({.period = 428, .sample = 1});
+  song.cell({.row = 1, .period = 404, .effect = kTonePortamento, .parameter = 0x05});
+  song.cell({.row = 2, .effect = kTonePortamento});  // the remembered speed
   song.tick(2 * kTicksToFirstRow);
   constexpr int16_t kExpected[] = {423, 418, 413, 408, 404, 404, 404, 404};
   for (int16_t p : kExpected) {
@@ -251,9 +255,9 @@ TEST(Replayer, TonePortamentoByTick) {
 TEST(Replayer, NoteAboveTheTablePlaysAtItsLowestPitch) {
   PlainSong song;
   song.sample(1, ramp(100));
-  song.cell(0, 0, 0, 906, 1);
-  song.cell(0, 0, 1, 428, 1);
-  song.cell(0, 1, 1, 906, 0, 0x3, 0xff);
+  song.cell({.period = 906, .sample = 1});
+  song.cell({.channel = 1, .period = 428, .sample = 1});
+  song.cell({.row = 1, .channel = 1, .period = 906, .effect = kTonePortamento, .parameter = 0xff});
   song.tick(kTicksToFirstRow);
   EXPECT_EQ(song.channel(0).step, song.step(856));
   song.tick(kTicksToFirstRow + 3);
@@ -272,8 +276,11 @@ TEST(Replayer, SampleOffset) {
   for (const auto& c : kCases) {
     PlainSong song;
     song.sample(1, ramp(100));
-    song.cell(0, 0, 0, 428, 1, 0x9, 0x10);
-    song.cell(0, 1, 0, c.second_period, 0, 0x9, c.second_parameter);
+    song.cell({.period = 428, .sample = 1, .effect = kSampleOffset, .parameter = 0x10});
+    song.cell({.row = 1,
+               .period = c.second_period,
+               .effect = kSampleOffset,
+               .parameter = c.second_parameter});
     song.tick(kTicksToFirstRow);
     Channel& ch = song.channel(0);
     EXPECT_EQ(ch.position, 0x1000);
@@ -292,16 +299,16 @@ TEST(Replayer, SetVolumeAndVolumeSlide) {
     uint8_t start, effect, parameter;
     std::vector<int> volumes;  // after the row tick, then after each tick
   } kCases[] = {
-      {10, 0xc, 0x41, {64, 64, 64}},
-      {10, 0xc, 0x20, {32, 32}},
-      {3, 0xa, 0x0f, {3, 0, 0}},
-      {60, 0xa, 0xf0, {60, 64, 64}},
-      {10, 0xa, 0x31, {10, 12, 14, 16, 18, 20}},
+      {10, kSetVolume, 0x41, {64, 64, 64}},
+      {10, kSetVolume, 0x20, {32, 32}},
+      {3, kVolumeSlide, 0x0f, {3, 0, 0}},
+      {60, kVolumeSlide, 0xf0, {60, 64, 64}},
+      {10, kVolumeSlide, 0x31, {10, 12, 14, 16, 18, 20}},
   };
   for (const auto& c : kCases) {
     PlainSong song;
     song.sample(1, ramp(100), c.start);
-    song.cell(0, 0, 0, 428, 1, c.effect, c.parameter);
+    song.cell({.period = 428, .sample = 1, .effect = c.effect, .parameter = c.parameter});
     song.tick(kTicksToFirstRow);
     for (size_t i = 0; i < c.volumes.size(); ++i) {
       EXPECT_EQ(song.channel(0).volume, c.volumes[i])
@@ -316,14 +323,14 @@ TEST(Replayer, PortamentoStopsAtTheTableEnds) {
     uint16_t period;
     uint8_t effect, parameter;
     int16_t after_one, after_two;
-  } kCases[] = {{200, 0x1, 0xff, 113, 113},
-                {428, 0x1, 0x10, 412, 396},
-                {800, 0x2, 0x20, 832, 856},
-                {850, 0x2, 0xff, 856, 856}};
+  } kCases[] = {{200, kPortamentoUp, 0xff, 113, 113},
+                {428, kPortamentoUp, 0x10, 412, 396},
+                {800, kPortamentoDown, 0x20, 832, 856},
+                {850, kPortamentoDown, 0xff, 856, 856}};
   for (const auto& c : kCases) {
     PlainSong song;
     song.sample(1, ramp(100));
-    song.cell(0, 0, 0, c.period, 1, c.effect, c.parameter);
+    song.cell({.period = c.period, .sample = 1, .effect = c.effect, .parameter = c.parameter});
     song.tick(kTicksToFirstRow + 1);
     EXPECT_EQ(song.channel(0).period, c.after_one);
     EXPECT_EQ(song.channel(0).step, song.step(c.after_one));
@@ -335,7 +342,7 @@ TEST(Replayer, PortamentoStopsAtTheTableEnds) {
 TEST(Replayer, VibratoMovesOnlyTheStep) {
   PlainSong song;
   song.sample(1, ramp(100));
-  song.cell(0, 0, 0, 428, 1, 0x4, 0x48);
+  song.cell({.period = 428, .sample = 1, .effect = kVibrato, .parameter = 0x48});
   song.tick(kTicksToFirstRow);
   // Positions 16, 32, 48, 64, 80: table 98, 180, 236, 255, 236, times 8, >> 7.
   constexpr int kPeriods[] = {434, 439, 442, 443, 442};
@@ -349,9 +356,9 @@ TEST(Replayer, VibratoMovesOnlyTheStep) {
 TEST(Replayer, VibratoRemembersNibblesAndSwingsBothWays) {
   PlainSong song;
   song.sample(1, ramp(100));
-  song.cell(0, 0, 0, 428, 1, 0x4, 0x48);
-  song.cell(0, 1, 0, 0, 0, 0x4, 0x00);  // both nibbles remembered
-  song.cell(0, 2, 0, 0, 0, 0x6, 0x00);  // vibrato with volume slide
+  song.cell({.period = 428, .sample = 1, .effect = kVibrato, .parameter = 0x48});
+  song.cell({.row = 1, .effect = kVibrato});             // both nibbles remembered
+  song.cell({.row = 2, .effect = kVibratoVolumeSlide});  // vibrato with volume slide
   song.tick(2 * kTicksToFirstRow);
   EXPECT_EQ(song.channel(0).effect, 0x448);
   // No note in the row: the position runs on from 80.
@@ -370,8 +377,8 @@ TEST(Replayer, VibratoRemembersNibblesAndSwingsBothWays) {
 TEST(Replayer, VibratoNeverGoesBelowTheLowestPeriod) {
   PlainSong song;
   song.sample(1, ramp(100));
-  song.cell(0, 0, 0, 107, 1, 0x4, 0xff);
-  for (int r = 1; r < 64; ++r) song.cell(0, r, 0, 0, 0, 0x4, 0xff);
+  song.cell({.period = 107, .sample = 1, .effect = kVibrato, .parameter = 0xff});
+  for (int r = 1; r < 64; ++r) song.cell({.row = r, .effect = kVibrato, .parameter = 0xff});
   song.tick(kTicksToFirstRow);
   bool reached_bound = false;
   for (int t = 0; t < 200; ++t) {
@@ -396,7 +403,7 @@ TEST(Replayer, ArpeggioSetUpFindsTheTablePeriod) {
   for (const auto& c : kCases) {
     PlainSong song;
     song.sample(1, ramp(100));
-    song.cell(0, 0, 0, c.period, 1, 0x0, c.parameter);
+    song.cell({.period = c.period, .sample = 1, .effect = kArpeggio, .parameter = c.parameter});
     song.tick(kTicksToFirstRow);
     const auto& steps = song.channel(0).arpeggio_steps;
     EXPECT_EQ(steps[0], song.step(c.base)) << c.period;
@@ -408,7 +415,7 @@ TEST(Replayer, ArpeggioSetUpFindsTheTablePeriod) {
 
 TEST(Replayer, ArpeggioOnASilentChannelUsesTheLastEntry) {
   PlainSong song;
-  song.cell(0, 0, 0, 0, 0, 0x0, 0x37);
+  song.cell({.effect = kArpeggio, .parameter = 0x37});
   song.tick(kTicksToFirstRow);
   for (uint16_t s : song.channel(0).arpeggio_steps) EXPECT_EQ(s, song.step(113));
 }

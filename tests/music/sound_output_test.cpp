@@ -56,8 +56,8 @@ struct Rig {
             &host) {
     shrink_program(pc);
     load_module(pc, music, "SONG.MOD");
-    EXPECT_EQ(load_error_flag(music), 0);
-    mix_rate(music) = 16000;
+    EXPECT_EQ(music.load_error_flag, 0);
+    music.mix_rate = 16000;
   }
   // The main sequence's part: the timer-tick handler on INT 1Ch.
   void install_tick() {
@@ -87,7 +87,7 @@ std::vector<uint8_t> reference_stream(const ModFile& mod, size_t n) {
   shrink_program(pc);
   Music music;
   load_module(pc, music, "SONG.MOD");
-  mix_rate(music) = 16000;
+  music.mix_rate = 16000;
   reset_player(music);
   reset_mixer(music);
   std::vector<uint8_t> out(n + kHalfBytes);

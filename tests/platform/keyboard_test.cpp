@@ -92,7 +92,7 @@ TEST(Keyboard, TypematicRepeatsAfterHalfASecondAtAbout10Point9PerSecond) {
     fresh.idle_until(start + 10 * kNanosPerSecond);
   }
   EXPECT_EQ(entries[0], start);
-  EXPECT_EQ(entries[1] - start, Keyboard::kTypematicDelay);
+  EXPECT_EQ(entries[1] - start, 500 * kNanosPerMilli) << "the typematic delay";
   // 10 repeats after the first: 10 / 10.9 s.
   EXPECT_NEAR(double(entries[11] - entries[1]), 10e9 / 10.9, 1e6);
   EXPECT_EQ(fresh.in8(0x60), kDown);

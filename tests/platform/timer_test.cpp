@@ -57,9 +57,10 @@ TEST_F(TimerTest, WaitsForTheInterruptFlagAndTheMask) {
 }
 
 TEST_F(TimerTest, CountWrapsAtMidnightAndSetsTheFlag) {
-  machine.write32(Machine::kBiosTickCount, Machine::kBiosTicksPerDay - 2);
+  // 1,573,040 ticks a day: the count runs 0 .. 1,573,039.
+  machine.write32(Machine::kBiosTickCount, 1'573'038);
   machine.bios_wait_us(60'000);
-  EXPECT_EQ(bios_count(), Machine::kBiosTicksPerDay - 1);
+  EXPECT_EQ(bios_count(), 1'573'039u);
   EXPECT_EQ(*machine.linear(Machine::kBiosMidnightFlag), 0);
   machine.bios_wait_us(60'000);
   EXPECT_EQ(bios_count(), 0u);

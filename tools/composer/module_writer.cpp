@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <set>
 
+#include "music/module_layout.h"
+
 namespace zeb4::composer {
 namespace {
 
-constexpr int kHeaderBytes = 1084;
-constexpr int kPatternBytes = 1024;
+using namespace music;  // the module layout
+
 constexpr uint8_t kHoldRestart = 127;
 constexpr int kMixRate = 16'000;
 
@@ -102,7 +104,7 @@ Module write_module(const Score& score, const std::array<SampleData, kSampleSlot
   if (score.patterns.size() > kMostPatterns) {
     refuse(score, std::to_string(score.patterns.size()) + " patterns; the loader takes 63");
   }
-  if (score.order.size() > 128) refuse(score, "more than 128 order positions");
+  if (score.order.size() > size_t{kOrderCount}) refuse(score, "more than 128 order positions");
   if (score.restart && *score.restart >= static_cast<int>(score.order.size())) {
     refuse(score, "restart position beyond the order list (write 'restart hold')");
   }
@@ -121,22 +123,22 @@ Module write_module(const Score& score, const std::array<SampleData, kSampleSlot
   size_t sample_bytes = 0;
   for (const auto& s : samples) sample_bytes += s.bytes.size();
   auto& out = module.bytes;
-  out.assign(kHeaderBytes + score.patterns.size() * kPatternBytes + sample_bytes, 0);
-  put_text(out, 0, score.title, 20);
+  out.assign(kHeaderBytes + score.patterns.size() * kPatternFileBytes + sample_bytes, 0);
+  put_text(out, 0, score.title, kTitleBytes);
   for (int k = 0; k < kSampleSlots; ++k) {
     const auto& s = samples[k];
-    const size_t record = 20 + 30 * k;
-    put_text(out, record, s.name, 22);
-    put_word(out, record + 22, static_cast<uint32_t>(s.bytes.size() / 2));
-    out[record + 25] = s.bytes.empty() ? 0 : s.volume;
-    put_word(out, record + 26, s.loop_start / 2);
-    put_word(out, record + 28, s.loop_length ? s.loop_length / 2 : 1);
+    const size_t record = kSampleRecordsAt + size_t{kSampleRecordBytes} * size_t(k);
+    put_text(out, record, s.name, kSampleNameBytes);
+    put_word(out, record + kRecordLengthAt, static_cast<uint32_t>(s.bytes.size() / 2));
+    out[record + kRecordVolumeAt] = s.bytes.empty() ? 0 : s.volume;
+    put_word(out, record + kRecordLoopStartAt, s.loop_start / 2);
+    put_word(out, record + kRecordLoopLengthAt, s.loop_length ? s.loop_length / 2 : 1);
   }
-  out[950] = static_cast<uint8_t>(score.order.size());
-  out[951] = static_cast<uint8_t>(score.restart.value_or(kHoldRestart));
+  out[kSongLengthAt] = static_cast<uint8_t>(score.order.size());
+  out[kRestartAt] = static_cast<uint8_t>(score.restart.value_or(kHoldRestart));
   for (size_t i = 0; i < score.order.size(); ++i)
-    out[952 + i] = static_cast<uint8_t>(score.order[i]);
-  put_text(out, 1080, "M.K.", 4);
+    out[kOrderTableAt + i] = static_cast<uint8_t>(score.order[i]);
+  put_text(out, kSignatureAt, std::string(kSignatures[0]), kSignatureBytes);
   size_t at = kHeaderBytes;
   for (const auto& pattern : score.patterns) {
     for (const Cell& cell : pattern.cells) {

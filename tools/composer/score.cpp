@@ -134,7 +134,7 @@ class Parser {
 
   void sample(const std::vector<std::string>& words) {
     const int number = parse_int(words[1], file_, line_, 1, kSampleSlots);
-    SampleSpec spec;
+    Instrument spec;
     spec.name = words[2];
     spec.kind = words[3];
     spec.line = line_;

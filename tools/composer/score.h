@@ -36,7 +36,7 @@ struct Cell {
   uint8_t param = 0;
 };
 
-struct SampleSpec {
+struct Instrument {
   std::string name;
   std::string kind;                          // kick, snare, hat, tone
   std::map<std::string, double> values;      // key=value parameters
@@ -52,7 +52,7 @@ struct Pattern {
 struct Score {
   std::string file;
   std::string title;
-  std::array<std::optional<SampleSpec>, kSampleSlots> samples{};
+  std::array<std::optional<Instrument>, kSampleSlots> samples{};
   std::vector<Pattern> patterns;  // in the order of first use in the order list
   std::vector<int> order;         // indexes into patterns
   std::optional<int> restart;     // none: play once and hold on the last row

@@ -28,7 +28,7 @@ class Noise {
 
 class Params {
  public:
-  Params(const SampleSpec& spec, const std::string& file) : spec_(spec), file_(file) {}
+  Params(const Instrument& spec, const std::string& file) : spec_(spec), file_(file) {}
   double get(const std::string& key, double fallback) {
     used_.insert(key);
     const auto found = spec_.values.find(key);
@@ -53,7 +53,7 @@ class Params {
   void check(const std::string& key) const {
     if (!used_.count(key)) refuse("no parameter '" + key + "' for kind " + spec_.kind);
   }
-  const SampleSpec& spec_;
+  const Instrument& spec_;
   const std::string& file_;
   std::set<std::string> used_;
 };
@@ -226,7 +226,7 @@ SampleData tone(Params& p, SampleData sample) {
 
 }  // namespace
 
-SampleData synthesise(const SampleSpec& spec, const std::string& file) {
+SampleData synthesise(const Instrument& spec, const std::string& file) {
   Params p(spec, file);
   SampleData sample;
   sample.name = spec.name;

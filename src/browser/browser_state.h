@@ -1,0 +1,47 @@
+// The browser's records: the menu geometry (menu.h), which the menu tree
+// fills before each call and run_menu changes while it runs, and the article
+// reader's record (article.h), whose offset, length and auto-scroll flag
+// callers set before show_article. Records only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/scan_codes.h"
+
+namespace zeb4::browser {
+
+inline constexpr uint8_t kSecondColumnOffset = 26;  // cells from the first column
+
+enum class BarPhase : uint8_t { kToPaint = 0, kShown = 1, kKeyTaken = 2 };
+
+struct MenuGeometry {
+  uint32_t menu_screen_offset = 0;
+  uint8_t item_count = 1;
+  uint8_t items_per_column = 1;
+  uint8_t top_row = 1;  // given 1-based; 0-based and column-shifted inside run_menu
+  uint8_t column = 1;   // given 1-based; 0-based inside, +26 in the second column
+  uint16_t bar_width = 0;
+  uint16_t row_stride = 1;
+  uint8_t selection = 1;    // in: 1-based first item; out: 1-based item, or 0 after Esc
+  uint8_t column_flag = 0;  // 1 while the bar is in the second column
+  BarPhase bar_phase = BarPhase::kToPaint;
+};
+
+// The scroll direction is named by the scan code of its key.
+inline constexpr uint8_t kScrollDown = platform::scan::kDown;
+inline constexpr uint8_t kScrollUp = platform::scan::kUp;
+inline constexpr uint16_t kRunToTop = 0xffff;  // pending scroll of Home
+inline constexpr uint16_t kRunToEnd = 0xfffe;  // pending scroll of End
+inline constexpr uint8_t kStartRowScan = 2;
+
+struct Reader {
+  uint32_t article_offset = 0;  // input
+  uint32_t article_length = 0;  // input; rows = length / 160
+  uint16_t auto_scroll = 0;     // input: 1 closing-text mode; 0 when the reader returns
+  uint16_t top_article_row = 0;
+  uint8_t row_scan = kStartRowScan;
+  uint16_t pending_scroll = 0;   // scan lines to go, or kRunToTop / kRunToEnd
+  uint8_t scroll_direction = 0;  // kScrollDown, kScrollUp or 0
+};
+
+}  // namespace zeb4::browser
