@@ -14,6 +14,7 @@
 #include "module_file.h"
 
 #if __has_include("music/music_state.h")
+#include "music/mixer.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
@@ -152,8 +153,10 @@ struct Levels {
   double longest_quiet = 0;  // seconds of the longest run within 2 of 80h
 };
 
-// Renders through the magazine's own engine, as zeb4-tool render does.
-Levels render(int slot, double seconds) {
+// Plays the song through the magazine's own engine, as zeb4-tool render
+// does, handing each request of 1024 samples to `take`.
+template <typename Take>
+void play(int slot, double seconds, music::MixPass pass, Take take) {
   platform::MachineConfig config;
   config.dos_directory = generated("");
   config.sound_card_present = false;
@@ -166,13 +169,22 @@ Levels render(int slot, double seconds) {
   music::mix_rate(song) = 16000;
   music::reset_player(song);
   music::reset_mixer(song);
-  Levels levels;
-  double sum = 0;
-  long quiet = 0, longest = 0;
+  song.mixer.pass = pass;
   const long total = std::lround(seconds * 16000);
   std::array<uint8_t, 1024> block{};
   for (long done = 0; done < total; done += static_cast<long>(block.size())) {
     music::fill_output(pc, song, block.data(), static_cast<uint16_t>(block.size()));
+    take(done, block);
+  }
+  music::free_module(pc, song);
+}
+
+Levels render(int slot, double seconds) {
+  Levels levels;
+  double sum = 0;
+  long quiet = 0, longest = 0;
+  const long total = std::lround(seconds * 16000);
+  play(slot, seconds, music::MixPass::kFastest, [&](long done, const auto& block) {
     for (size_t i = 0; i < block.size(); ++i) {
       const int v = block[i] - 0x80;
       levels.peak = std::max(levels.peak, std::abs(v));
@@ -183,8 +195,7 @@ Levels render(int slot, double seconds) {
       quiet = std::abs(v) <= 2 ? quiet + 1 : 0;
       longest = std::max(longest, quiet);
     }
-  }
-  music::free_module(pc, song);
+  });
   levels.rms = std::sqrt(sum / static_cast<double>(total));
   levels.longest_quiet = static_cast<double>(longest) / 16000;
   return levels;
@@ -201,6 +212,25 @@ TEST(Songs, SoundThroughTheMusicEngineAtHealthyLevels) {
     EXPECT_GE(l.rms, 15);
     EXPECT_EQ(l.extremes, 0);
     EXPECT_LT(l.longest_quiet, 1.0);
+  }
+}
+
+// Each of the processor's vector mix passes gives the scalar pass's bytes.
+TEST(Songs, EveryMixPassPlaysThemAsTheScalarPass) {
+  ZEB4_NEEDS_CONTENT();
+  const auto stream = [](int slot, music::MixPass pass) {
+    std::vector<uint8_t> out;
+    play(slot, 120, pass,
+         [&](long, const auto& block) { out.insert(out.end(), block.begin(), block.end()); });
+    return out;
+  };
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    const auto scalar = stream(slot, music::MixPass::kScalar);
+    for (music::MixPass pass : music::mix_passes()) {
+      if (pass == music::MixPass::kScalar) continue;
+      EXPECT_TRUE(stream(slot, pass) == scalar)
+          << song_file(slot) << ", " << music::mix_pass_name(pass);
+    }
   }
 }
 #endif

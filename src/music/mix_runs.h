@@ -1,0 +1,38 @@
+// The mixer's innermost work, one run at a time: a stretch of output samples
+// in which one channel reads its sample without reaching an end or a loop
+// test. One scalar implementation and one per vector unit; all give the same
+// bytes. The vector ones compute each volume table entry from its definition
+// (volume_entry) instead of loading it.
+#pragma once
+
+#include <cstdint>
+
+namespace zeb4::music {
+
+struct Run {
+  const uint8_t* sample = nullptr;  // the sample's first byte
+  uint32_t bytes = 0;               // the sample's bytes: none at or past them is read
+  const int8_t* row = nullptr;      // the volume table row of the channel's volume
+  uint8_t volume = 0;               // that volume, 0..64
+  uint32_t at = 0;                  // 16.8 position of the first output sample
+  uint32_t step = 0;                // 8.8 advance per output sample
+};
+
+// Adds the volume entries of the bytes at positions at, at + step, ... to
+// count output samples, modulo 256. The caller makes sure that the last of
+// them, (at + (count - 1) * step) >> 8, lies below run.bytes.
+using AddRun = void (*)(uint8_t* out, uint32_t count, const Run& run);
+
+// The reference: one table lookup per output sample.
+void add_run_scalar(uint8_t* out, uint32_t count, const Run& run);
+
+#if defined(__x86_64__) || defined(__i386__)
+void add_run_sse2(uint8_t* out, uint32_t count, const Run& run);
+void add_run_avx2(uint8_t* out, uint32_t count, const Run& run);
+void add_run_avx512(uint8_t* out, uint32_t count, const Run& run);
+#endif
+#if defined(__aarch64__)
+void add_run_neon(uint8_t* out, uint32_t count, const Run& run);
+#endif
+
+}  // namespace zeb4::music
