@@ -23,6 +23,16 @@ struct Run {
 // them, (at + (count - 1) * step) >> 8, lies below run.bytes.
 using AddRun = void (*)(uint8_t* out, uint32_t count, const Run& run);
 
+inline constexpr uint32_t kFractionMax = 0xff;
+
+// The most output samples, a power of two up to `most`, whose bytes all lie
+// within `window` bytes of the first one's, whatever the first fraction.
+constexpr uint32_t samples_per_window(uint32_t step, uint32_t window, uint32_t most) {
+  uint32_t g = most;
+  while (g > 1 && kFractionMax + (g - 1) * step >= window << 8) g /= 2;
+  return g;
+}
+
 // The reference: one table lookup per output sample.
 void add_run_scalar(uint8_t* out, uint32_t count, const Run& run);
 

@@ -24,16 +24,6 @@ namespace {
 #define ZEB4_AVX2 __attribute__((target("avx2")))
 #define ZEB4_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
 
-constexpr uint32_t kFractionMax = 0xff;
-
-// The most output samples, a power of two up to `most`, whose bytes all lie
-// within `window` bytes of the first one's, whatever the first fraction.
-constexpr uint32_t samples_per_window(uint32_t step, uint32_t window, uint32_t most) {
-  uint32_t g = most;
-  while (g > 1 && kFractionMax + (g - 1) * step >= window << 8) g /= 2;
-  return g;
-}
-
 template <size_t N>
 constexpr std::array<uint16_t, N> lane_numbers() {
   std::array<uint16_t, N> a{};

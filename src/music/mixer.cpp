@@ -253,7 +253,7 @@ constexpr PassEntry kPasses[] = {
     {MixPass::kScalar, "scalar", add_run_scalar},
 };
 
-bool processor_runs(MixPass pass) {
+bool processor_runs([[maybe_unused]] MixPass pass) {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();  // may run before the constructors that would do it
   switch (pass) {
