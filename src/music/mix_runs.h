@@ -36,7 +36,7 @@ constexpr uint32_t samples_per_window(uint32_t step, uint32_t window, uint32_t m
 // The reference: one table lookup per output sample.
 void add_run_scalar(uint8_t* out, uint32_t count, const Run& run);
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 void add_run_sse2(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx2(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx512(uint8_t* out, uint32_t count, const Run& run);

@@ -7,7 +7,7 @@
 // (the high byte of the signed byte times the volume: the byte goes into the
 // high half of a 16-bit lane and a signed high multiply by the volume gives
 // exactly that byte), and add the entries to the output modulo 256.
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 
 #include <immintrin.h>
 

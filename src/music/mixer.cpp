@@ -243,7 +243,7 @@ struct PassEntry {
 
 // Fastest first.
 constexpr PassEntry kPasses[] = {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     {MixPass::kAvx512, "avx512", add_run_avx512}, {MixPass::kAvx2, "avx2", add_run_avx2},
     {MixPass::kSse2, "sse2", add_run_sse2},
 #endif
@@ -254,7 +254,7 @@ constexpr PassEntry kPasses[] = {
 };
 
 bool processor_runs([[maybe_unused]] MixPass pass) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
   __builtin_cpu_init();  // may run before the constructors that would do it
   switch (pass) {
     case MixPass::kAvx512:
@@ -316,11 +316,16 @@ const std::vector<MixPass>& runnable_passes() {
   return passes;
 }
 
+// The pass that `pass` runs as: the fastest for kFastest, the scalar one for
+// a pass this processor cannot run.
 const PassEntry& entry_for(MixPass pass) {
-  if (pass == MixPass::kFastest) pass = runnable_passes().front();
-  for (const PassEntry& p : kPasses)
-    if (p.pass == pass) return p;
-  return kPasses[std::size(kPasses) - 1];  // not built for this processor: the scalar pass
+  const auto& runnable = runnable_passes();
+  if (pass == MixPass::kFastest) pass = runnable.front();
+  if (std::find(runnable.begin(), runnable.end(), pass) != runnable.end()) {
+    for (const PassEntry& p : kPasses)
+      if (p.pass == pass) return p;
+  }
+  return kPasses[std::size(kPasses) - 1];
 }
 
 }  // namespace
@@ -336,9 +341,7 @@ const char* mix_pass_name(MixPass pass) {
 void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
                const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
   const PassEntry& p = entry_for(pass);
-  const auto& runnable = runnable_passes();
-  if (p.pass == MixPass::kScalar ||
-      std::find(runnable.begin(), runnable.end(), p.pass) == runnable.end()) {
+  if (p.pass == MixPass::kScalar) {
     mix_block(channels, tables, samples, out, n);
     return;
   }

@@ -29,8 +29,11 @@ void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& table
                const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n);
 
 // The mix passes this processor runs, fastest first; the scalar pass, the
-// reference that the others are tested against, is always the last.
+// reference that the others are tested against, is always the last. The
+// vector passes compute the volume table's entries rather than read them,
+// so they give the scalar pass's bytes for the tables build_tables makes.
 std::span<const MixPass> mix_passes();
+// The name of the pass that `pass` runs as ("avx512", "scalar", ...).
 const char* mix_pass_name(MixPass pass);
 
 // mix_block through the given pass: the same bytes and positions whichever

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -101,7 +101,7 @@ ZEB4_SCALAR_LOOP void map_through_palette(const uint8_t* src, uint32_t* __restri
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #define ZEB4_HAVE_BYTE_PERMUTE 1
 // With AVX-512 VBMI the palette is three 256-byte tables, one per colour,
 // and 64 pixels are looked up at once with two-table byte permutes. The
