@@ -28,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kRequest = 1024;  // as the sound output's refill asks
-constexpr uint32_t kWriteBlock = 64 * kRequest;
+// Output goes out 512 KB a write: fewer, larger writes cost less time.
+constexpr uint32_t kWriteBlock = 512 * kRequest;
 constexpr double kDefaultSeconds = 60;
 constexpr uint32_t kMinRate = 4000;
 constexpr uint32_t kMaxRate = 48000;
