@@ -36,8 +36,19 @@ constexpr uint32_t samples_per_window(uint32_t step, uint32_t window, uint32_t m
 // The reference: one table lookup per output sample.
 void add_run_scalar(uint8_t* out, uint32_t count, const Run& run);
 
+// The samples from `done` to `count` that do not fill a vector pass's whole
+// group, through the scalar run; `at` is the position of the first of them.
+inline void finish_run_scalar(uint8_t* out, uint32_t done, uint32_t count, const Run& run,
+                              uint32_t at) {
+  if (done == count) return;
+  Run rest = run;
+  rest.at = at;
+  add_run_scalar(out + done, count - done, rest);
+}
+
 #if defined(__x86_64__)
 void add_run_sse2(uint8_t* out, uint32_t count, const Run& run);
+void add_run_ssse3(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx2(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx512(uint8_t* out, uint32_t count, const Run& run);
 #endif

@@ -9,7 +9,6 @@
 #include <arm_neon.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "music/mix_runs.h"
 
@@ -28,7 +27,8 @@ void add_run_neon(uint8_t* out, uint32_t count, const Run& r) {
   const int8x16_t volume = vdupq_n_s8(static_cast<int8_t>(r.volume));
   const uint32_t last_window = r.bytes - kWindow;
   uint32_t at = r.at;
-  for (uint32_t done = 0; done < count; done += kGroup, at += kGroup * r.step) {
+  uint32_t done = 0;
+  for (; done + kGroup <= count; done += kGroup, at += kGroup * r.step) {
     const uint32_t first = at >> 8;
     const uint32_t start = std::min(first, last_window);
     const uint16x8_t f = vdupq_n_u16(static_cast<uint16_t>(at & kFractionMax));
@@ -41,17 +41,9 @@ void add_run_neon(uint8_t* out, uint32_t count, const Run& r) {
     const int16x8_t hi = vmull_high_s8(bytes, volume);
     const uint8x16_t entries =
         vreinterpretq_u8_s8(vcombine_s8(vshrn_n_s16(lo, 8), vshrn_n_s16(hi, 8)));
-    const uint32_t k = std::min(kGroup, count - done);
-    if (k == kGroup) {
-      vst1q_u8(out + done, vaddq_u8(vld1q_u8(out + done), entries));
-    } else {
-      // The last, partial group: samples behind the run stay as they are.
-      uint8_t tail[kGroup];
-      std::memcpy(tail, out + done, k);
-      vst1q_u8(tail, vaddq_u8(vld1q_u8(tail), entries));
-      std::memcpy(out + done, tail, k);
-    }
+    vst1q_u8(out + done, vaddq_u8(vld1q_u8(out + done), entries));
   }
+  finish_run_scalar(out, done, count, r, at);
 }
 
 }  // namespace zeb4::music

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "music/mix_runs.h"
 
@@ -21,6 +20,7 @@ namespace zeb4::music {
 namespace {
 
 #define ZEB4_SSE2 __attribute__((target("sse2")))
+#define ZEB4_SSSE3 __attribute__((target("ssse3")))
 #define ZEB4_AVX2 __attribute__((target("avx2")))
 #define ZEB4_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
 
@@ -84,11 +84,44 @@ ZEB4_SSE2 void add_run_sse2(uint8_t* out, uint32_t count, const Run& r) {
                                      entries_sse2(bytes, volume));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), sum);
   }
-  if (done < count) {
-    Run rest = r;
-    rest.at = at;
-    add_run_scalar(out + done, count - done, rest);
+  finish_run_scalar(out, done, count, r, at);
+}
+
+// SSSE3: groups of 16 output samples pick their bytes out of a 32-byte
+// window with two byte shuffles, one for each half of it (an index with its
+// top bit set picks zero). A window that would run past the sample's bytes
+// is moved back to end with them.
+ZEB4_SSSE3 void add_run_ssse3(uint8_t* out, uint32_t count, const Run& r) {
+  constexpr uint32_t kWindow = 32, kGroup = 16;
+  if (r.bytes < kWindow || samples_per_window(r.step, kWindow, kGroup) < kGroup) {
+    add_run_scalar(out, count, r);
+    return;
   }
+  const __m128i volume = _mm_set1_epi16(r.volume);
+  const __m128i step = _mm_set1_epi16(static_cast<short>(r.step));
+  const auto* lanes = reinterpret_cast<const __m128i*>(kLanes.data());
+  const __m128i offsets_lo = _mm_mullo_epi16(_mm_load_si128(lanes), step);
+  const __m128i offsets_hi = _mm_mullo_epi16(_mm_load_si128(lanes + 1), step);
+  const __m128i to_first_half = _mm_set1_epi8(0x70);  // 0-15 to 70h-7Fh, 16-31 to 80h-8Fh
+  const __m128i to_second_half = _mm_set1_epi8(-16);  // 0-15 to F0h-FFh, 16-31 to 0-15
+  const uint32_t last_window = r.bytes - kWindow;
+  uint32_t at = r.at;
+  uint32_t done = 0;
+  for (; done + kGroup <= count; done += kGroup, at += kGroup * r.step) {
+    const uint32_t first = at >> 8;
+    const uint32_t start = std::min(first, last_window);
+    const __m128i f = _mm_set1_epi16(static_cast<short>(at & kFractionMax));
+    __m128i index = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(offsets_lo, f), 8),
+                                     _mm_srli_epi16(_mm_add_epi16(offsets_hi, f), 8));
+    index = _mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(first - start)));
+    const auto* p = reinterpret_cast<const __m128i*>(r.sample + start);
+    const __m128i bytes =
+        _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(p), _mm_add_epi8(index, to_first_half)),
+                     _mm_shuffle_epi8(_mm_loadu_si128(p + 1), _mm_add_epi8(index, to_second_half)));
+    __m128i* o = reinterpret_cast<__m128i*>(out + done);
+    _mm_storeu_si128(o, _mm_add_epi8(_mm_loadu_si128(o), entries_sse2(bytes, volume)));
+  }
+  finish_run_scalar(out, done, count, r, at);
 }
 
 // AVX2: two groups of 16 output samples, one in each 128-bit half, each
@@ -107,7 +140,8 @@ ZEB4_AVX2 void add_run_avx2(uint8_t* out, uint32_t count, const Run& r) {
   const __m256i fifteen = _mm256_set1_epi8(15);
   const uint32_t last_window = r.bytes - kWindow;
   uint32_t at = r.at;
-  for (uint32_t done = 0; done < count; done += kGroup) {
+  uint32_t done = 0;
+  for (; done + kGroup <= count; done += kGroup) {
     uint32_t start[2];
     __m256i words[2];
     uint8_t shift[2];
@@ -133,20 +167,10 @@ ZEB4_AVX2 void add_run_avx2(uint8_t* out, uint32_t count, const Run& r) {
     const __m256i bytes =
         _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, index), _mm256_shuffle_epi8(hi, index),
                            _mm256_cmpgt_epi8(index, fifteen));
-    const __m256i entries = entries_avx2(bytes, volume);
-    const uint32_t k = std::min(kGroup, count - done);
-    if (k == kGroup) {
-      __m256i* o = reinterpret_cast<__m256i*>(out + done);
-      _mm256_storeu_si256(o, _mm256_add_epi8(_mm256_loadu_si256(o), entries));
-    } else {
-      // The last, partial group: samples behind the run stay as they are.
-      alignas(32) uint8_t tail[kGroup];
-      std::memcpy(tail, out + done, k);
-      __m256i* t = reinterpret_cast<__m256i*>(tail);
-      _mm256_store_si256(t, _mm256_add_epi8(_mm256_load_si256(t), entries));
-      std::memcpy(out + done, tail, k);
-    }
+    __m256i* o = reinterpret_cast<__m256i*>(out + done);
+    _mm256_storeu_si256(o, _mm256_add_epi8(_mm256_loadu_si256(o), entries_avx2(bytes, volume)));
   }
+  finish_run_scalar(out, done, count, r, at);
 }
 
 // AVX-512 with VBMI: up to 64 output samples a group, their bytes picked out
