@@ -47,7 +47,6 @@ inline void finish_run_scalar(uint8_t* out, uint32_t done, uint32_t count, const
 }
 
 #if defined(__x86_64__)
-void add_run_sse2(uint8_t* out, uint32_t count, const Run& run);
 void add_run_ssse3(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx2(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx512(uint8_t* out, uint32_t count, const Run& run);

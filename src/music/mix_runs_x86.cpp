@@ -19,7 +19,6 @@
 namespace zeb4::music {
 namespace {
 
-#define ZEB4_SSE2 __attribute__((target("sse2")))
 #define ZEB4_SSSE3 __attribute__((target("ssse3")))
 #define ZEB4_AVX2 __attribute__((target("avx2")))
 #define ZEB4_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
@@ -41,7 +40,7 @@ alignas(64) constexpr std::array<uint8_t, 64> kLowBytes = [] {
 }();
 
 // The volume entries of 16 sample bytes.
-ZEB4_SSE2 inline __m128i entries_sse2(__m128i bytes, __m128i volume) {
+ZEB4_SSSE3 inline __m128i entries_ssse3(__m128i bytes, __m128i volume) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i lo = _mm_mulhi_epi16(_mm_unpacklo_epi8(zero, bytes), volume);
   const __m128i hi = _mm_mulhi_epi16(_mm_unpackhi_epi8(zero, bytes), volume);
@@ -65,27 +64,6 @@ ZEB4_AVX512 inline __m512i entries_avx512(__m512i bytes, __m512i volume) {
 }
 
 }  // namespace
-
-// SSE2 has no byte shuffle: the bytes are fetched one by one, the entries
-// computed and added sixteen at a time.
-ZEB4_SSE2 void add_run_sse2(uint8_t* out, uint32_t count, const Run& r) {
-  constexpr uint32_t kGroup = 16;
-  const __m128i volume = _mm_set1_epi16(r.volume);
-  uint32_t at = r.at;
-  uint32_t done = 0;
-  for (; done + kGroup <= count; done += kGroup) {
-    uint64_t half[2] = {0, 0};
-    for (uint32_t j = 0; j < kGroup; ++j, at += r.step)
-      half[j / 8] |= uint64_t{r.sample[at >> 8]} << (8 * (j % 8));
-    const __m128i bytes =
-        _mm_set_epi64x(static_cast<long long>(half[1]), static_cast<long long>(half[0]));
-    uint8_t* o = out + done;
-    const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(o)),
-                                     entries_sse2(bytes, volume));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), sum);
-  }
-  finish_run_scalar(out, done, count, r, at);
-}
 
 // SSSE3: groups of 16 output samples pick their bytes out of a 32-byte
 // window with two byte shuffles, one for each half of it (an index with its
@@ -119,7 +97,7 @@ ZEB4_SSSE3 void add_run_ssse3(uint8_t* out, uint32_t count, const Run& r) {
         _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(p), _mm_add_epi8(index, to_first_half)),
                      _mm_shuffle_epi8(_mm_loadu_si128(p + 1), _mm_add_epi8(index, to_second_half)));
     __m128i* o = reinterpret_cast<__m128i*>(out + done);
-    _mm_storeu_si128(o, _mm_add_epi8(_mm_loadu_si128(o), entries_sse2(bytes, volume)));
+    _mm_storeu_si128(o, _mm_add_epi8(_mm_loadu_si128(o), entries_ssse3(bytes, volume)));
   }
   finish_run_scalar(out, done, count, r, at);
 }

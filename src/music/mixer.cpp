@@ -245,7 +245,7 @@ struct PassEntry {
 constexpr PassEntry kPasses[] = {
 #if defined(__x86_64__)
     {MixPass::kAvx512, "avx512", add_run_avx512}, {MixPass::kAvx2, "avx2", add_run_avx2},
-    {MixPass::kSsse3, "ssse3", add_run_ssse3},    {MixPass::kSse2, "sse2", add_run_sse2},
+    {MixPass::kSsse3, "ssse3", add_run_ssse3},
 #endif
 #if defined(__aarch64__)
     {MixPass::kNeon, "neon", add_run_neon},
@@ -264,8 +264,6 @@ bool processor_runs([[maybe_unused]] MixPass pass) {
       return __builtin_cpu_supports("avx2");
     case MixPass::kSsse3:
       return __builtin_cpu_supports("ssse3");
-    case MixPass::kSse2:
-      return __builtin_cpu_supports("sse2");
     default:
       return pass == MixPass::kScalar;
   }

@@ -88,7 +88,7 @@ struct Tables {
 
 // The implementations of the mixing loop. Every one gives the same bytes;
 // they differ only in the processor units they use.
-enum class MixPass : uint8_t { kFastest, kScalar, kSse2, kSsse3, kAvx2, kAvx512, kNeon };
+enum class MixPass : uint8_t { kFastest, kScalar, kSsse3, kAvx2, kAvx512, kNeon };
 
 struct Mixer {
   std::array<uint8_t, kMixBufferBytes> buffer{};
