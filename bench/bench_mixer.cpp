@@ -3,7 +3,7 @@
 // and portamento), as the magazine and zeb4-tool render run it, through each
 // mix pass this processor runs.
 //
-//   bench_mixer                          per pass: ns per output sample and the ratio to real time
+//   bench_mixer                          per pass: time per output sample, ratio to real time
 //   bench_mixer --write-module=BUSY.MOD  also writes the module, for other players to compare
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kRequest = 1024;  // as the sound output's refill asks
-// Output goes out 512 KB a write: fewer, larger writes cost less time.
+// 512 KB a write: with a write per request, writing cost as much as mixing.
 constexpr uint32_t kWriteBlock = 512 * kRequest;
 constexpr double kDefaultSeconds = 60;
 constexpr uint32_t kMinRate = 4000;
@@ -193,8 +193,7 @@ int render(const Options& o) {
   const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
   const std::vector<char> header = wav_header(total, o.rate);
   out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  // The stream is mixed in requests of 1024 and written in large blocks: a
-  // write per request would cost as much as the mixing itself.
+  // Mixed in requests of 1024, written a block at a time.
   std::vector<uint8_t> block(kWriteBlock);
   for (uint32_t done = 0; done < total && out;) {
     const uint32_t chunk = std::min<uint32_t>(kWriteBlock, total - done);
