@@ -1,12 +1,14 @@
 // The mixer's speed: fill output in requests of 1024 on a busy four-channel
 // module (every channel sounding, looping samples, arpeggio, vibrato, slides
-// and portamento), as the magazine and zeb4-tool render run it.
+// and portamento), as the magazine and zeb4-tool render run it, through each
+// mix pass this processor runs.
 //
-//   bench_mixer                          output samples per second and the ratio to real time
+//   bench_mixer                          per pass: time per output sample, ratio to real time
 //   bench_mixer --write-module=BUSY.MOD  also writes the module, for other players to compare
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "control/main_sequence.h"
+#include "music/mixer.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
@@ -116,7 +119,7 @@ const fs::path& module_directory() {
   return dir;
 }
 
-void BM_FillOutput(benchmark::State& state) {
+void fill_output_through(benchmark::State& state, zeb4::music::MixPass pass) {
   zeb4::platform::MachineConfig config;
   config.dos_directory = module_directory();
   config.sound_card_present = false;
@@ -131,6 +134,7 @@ void BM_FillOutput(benchmark::State& state) {
   music.mix_rate = kRate;
   zeb4::music::reset_player(music);
   zeb4::music::reset_mixer(music);
+  music.mixer.pass = pass;
   std::vector<uint8_t> out(kRequest);
   for (auto _ : state) {
     zeb4::music::fill_output(pc, music, out.data(), kRequest);
@@ -139,10 +143,11 @@ void BM_FillOutput(benchmark::State& state) {
   }
   const double samples = double(state.iterations()) * kRequest;
   state.SetItemsProcessed(static_cast<int64_t>(samples));
+  state.counters["time_per_sample"] =
+      benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["x_real_time"] = benchmark::Counter(
       samples / kRate, benchmark::Counter::kIsRate);  // seconds of music per second
 }
-BENCHMARK(BM_FillOutput);
 
 }  // namespace
 
@@ -158,6 +163,14 @@ int main(int argc, char** argv) {
     } else {
       args.push_back(argv[i]);
     }
+  }
+  for (const zeb4::music::MixPass pass : zeb4::music::mix_passes()) {
+    benchmark::RegisterBenchmark(
+        (std::string("BM_FillOutput/") + zeb4::music::mix_pass_name(pass)).c_str(),
+        [pass](benchmark::State& state) { fill_output_through(state, pass); })
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+          return *std::min_element(v.begin(), v.end());
+        });
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());

@@ -1,8 +1,12 @@
 // The renderer against the floor of copying a finished frame: a text frame
 // (720x400) and a mode 101h frame (640x480), each beside a memcpy of the
 // same frame, and the machine's whole render and display generation.
+//
+//   bench_render --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//                                        min and median of each, side by side
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -41,6 +45,11 @@ struct TextScene {
   }
 };
 
+// With --benchmark_repetitions, the fastest repetition beside the median.
+double minimum(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
 void copy_frame(benchmark::State& state, const Frame& finished) {
   Frame out = finished;
   for (auto _ : state) {
@@ -63,7 +72,7 @@ void BM_RenderText(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) *
                           int64_t(frame.rgb.size() * sizeof(uint32_t)));
 }
-BENCHMARK(BM_RenderText);
+BENCHMARK(BM_RenderText)->ComputeStatistics("min", minimum);
 
 void BM_CopyTextFrame(benchmark::State& state) {
   TextScene scene;
@@ -71,7 +80,7 @@ void BM_CopyTextFrame(benchmark::State& state) {
   render_text(scene.display, finished);
   copy_frame(state, finished);
 }
-BENCHMARK(BM_CopyTextFrame);
+BENCHMARK(BM_CopyTextFrame)->ComputeStatistics("min", minimum);
 
 struct VbeScene {
   std::vector<uint8_t> memory = std::vector<uint8_t>(640 * 480);
@@ -95,7 +104,7 @@ void BM_RenderVbe(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) *
                           int64_t(frame.rgb.size() * sizeof(uint32_t)));
 }
-BENCHMARK(BM_RenderVbe);
+BENCHMARK(BM_RenderVbe)->ComputeStatistics("min", minimum);
 
 void BM_CopyVbeFrame(benchmark::State& state) {
   VbeScene scene;
@@ -103,7 +112,7 @@ void BM_CopyVbeFrame(benchmark::State& state) {
   render_vbe(scene.display(), finished);
   copy_frame(state, finished);
 }
-BENCHMARK(BM_CopyVbeFrame);
+BENCHMARK(BM_CopyVbeFrame)->ComputeStatistics("min", minimum);
 
 // What a host pays per presented frame: the generation check, then a render.
 void BM_MachineTextFrame(benchmark::State& state) {

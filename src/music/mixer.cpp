@@ -1,9 +1,14 @@
 #include "music/mixer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "music/mix_runs.h"
 #include "music/replayer.h"
+#include "music/tables.h"
 
 namespace zeb4::music {
 
@@ -19,11 +24,19 @@ void reset_mixer(Music& music) {
   music.mixer.samples_left = 0;
 }
 
-void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, uint8_t* out,
-                 uint16_t n) {
+namespace {
+
+// mix_channel with the run it adds: the scalar reference or a vector pass.
+void mix_channel_runs(Channel& channel, const Tables& tables, const uint8_t* sample, uint8_t* out,
+                      uint16_t n, AddRun add_run) {
   // A channel without storage reads nothing, adds nothing and stays where it is.
   if (sample == nullptr) return;
-  const int8_t* row = &tables.volume[size_t{std::min(channel.volume, kMaxVolume)} << 8];
+  Run run;
+  run.sample = sample;
+  run.bytes = channel.length;
+  run.volume = std::min(channel.volume, kMaxVolume);
+  run.row = &tables.volume[size_t{run.volume} << 8];
+  run.step = channel.step;
   // Position and fraction as one 16.8 number; the step adds to it with the
   // fraction's carry, and the position wraps at 65536 as a 16-bit one does.
   uint32_t at = uint32_t{channel.position} << 8 | channel.fraction;
@@ -35,12 +48,9 @@ void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, 
   const auto mix_below = [&](uint32_t limit) {
     uint32_t k = n - i;
     if (step != 0) k = std::min(k, (limit - at + step - 1) / step);
-    uint8_t* o = out + i;
-    for (uint32_t j = 0; j < k; ++j) {
-      o[j] = static_cast<uint8_t>(o[j] + row[sample[at >> 8]]);  // modulo 256, no clipping
-      at += step;
-    }
-    at &= kPositionMask;
+    run.at = at;
+    add_run(out + i, k, run);
+    at = (at + k * step) & kPositionMask;
     i = static_cast<uint16_t>(i + k);
   };
 
@@ -68,6 +78,19 @@ void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, 
   }
   channel.position = static_cast<uint16_t>(at >> 8);
   channel.fraction = static_cast<uint8_t>(at);
+}
+
+}  // namespace
+
+void add_run_scalar(uint8_t* out, uint32_t count, const Run& run) {
+  uint32_t at = run.at;
+  for (uint32_t j = 0; j < count; ++j, at += run.step)
+    out[j] = static_cast<uint8_t>(out[j] + run.row[run.sample[at >> 8]]);  // modulo 256
+}
+
+void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, uint8_t* out,
+                 uint16_t n) {
+  mix_channel_runs(channel, tables, sample, out, n, add_run_scalar);
 }
 
 namespace {
@@ -210,6 +233,124 @@ void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& table
   }
 }
 
+namespace {
+
+struct PassEntry {
+  MixPass pass;
+  const char* name;
+  AddRun add_run;
+};
+
+// Fastest first.
+constexpr PassEntry kPasses[] = {
+#if defined(__x86_64__)
+    {MixPass::kAvx512, "avx512", add_run_avx512}, {MixPass::kAvx2, "avx2", add_run_avx2},
+    {MixPass::kSsse3, "ssse3", add_run_ssse3},
+#endif
+#if defined(__aarch64__)
+    {MixPass::kNeon, "neon", add_run_neon},
+#endif
+    {MixPass::kScalar, "scalar", add_run_scalar},
+};
+
+bool processor_runs([[maybe_unused]] MixPass pass) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();  // may run before the constructors that would do it
+  switch (pass) {
+    case MixPass::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+    case MixPass::kAvx2:
+      return __builtin_cpu_supports("avx2");
+    case MixPass::kSsse3:
+      return __builtin_cpu_supports("ssse3");
+    default:
+      return pass == MixPass::kScalar;
+  }
+#else
+  return true;  // the scalar pass, and NEON, which every AArch64 processor has
+#endif
+}
+
+#ifndef NDEBUG
+// A vector pass computes the volume table's entries rather than loading them:
+// every entry it computes must be the table's. Byte b at position b, played
+// at step 1.0 into zeros, gives the entry for b.
+void check_against_table(const PassEntry& p) {
+  Tables tables;
+  build_tables(tables, kDefaultMixRate);
+  std::array<uint8_t, 256> bytes{};
+  for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<uint8_t>(b);
+  for (uint8_t v = 0; v <= kMaxVolume; ++v) {
+    std::array<uint8_t, 256> out{};
+    Run run;
+    run.sample = bytes.data();
+    run.bytes = bytes.size();
+    run.volume = v;
+    run.row = &tables.volume[size_t{v} << 8];
+    run.step = 0x100;
+    p.add_run(out.data(), static_cast<uint32_t>(out.size()), run);
+    for (size_t b = 0; b < out.size(); ++b) {
+      if (out[b] != static_cast<uint8_t>(run.row[b])) {
+        std::fprintf(stderr, "mixer: the %s pass computes %d for byte %zu at volume %d, not %d\n",
+                     p.name, static_cast<int8_t>(out[b]), b, v, run.row[b]);
+        std::abort();
+      }
+    }
+  }
+}
+#endif
+
+const std::vector<MixPass>& runnable_passes() {
+  static const std::vector<MixPass> passes = [] {
+    std::vector<MixPass> v;
+    for (const PassEntry& p : kPasses) {
+      if (!processor_runs(p.pass)) continue;
+#ifndef NDEBUG
+      check_against_table(p);
+#endif
+      v.push_back(p.pass);
+    }
+    return v;
+  }();
+  return passes;
+}
+
+// The pass that `pass` runs as: the fastest for kFastest, the scalar one for
+// a pass this processor cannot run.
+const PassEntry& entry_for(MixPass pass) {
+  const auto& runnable = runnable_passes();
+  if (pass == MixPass::kFastest) pass = runnable.front();
+  if (std::find(runnable.begin(), runnable.end(), pass) != runnable.end()) {
+    for (const PassEntry& p : kPasses)
+      if (p.pass == pass) return p;
+  }
+  return kPasses[std::size(kPasses) - 1];
+}
+
+}  // namespace
+
+std::span<const MixPass> mix_passes() {
+  return runnable_passes();
+}
+
+const char* mix_pass_name(MixPass pass) {
+  return entry_for(pass).name;
+}
+
+void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
+               const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
+  const PassEntry& p = entry_for(pass);
+  if (p.pass == MixPass::kScalar) {
+    mix_block(channels, tables, samples, out, n);
+    return;
+  }
+  // Channel after channel: the sum modulo 256 does not depend on the order.
+  std::memset(out, kSilence, n);
+  for (size_t c = 0; c < kChannelCount; ++c)
+    mix_channel_runs(channels[c], tables, samples[c], out, n, p.add_run);
+}
+
 void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, uint32_t count) {
   Mixer& mixer = music.mixer;
   while (count > 0) {
@@ -222,7 +363,7 @@ void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, u
         const platform::FarPtr data = music.channels[c].sample_data;
         samples[c] = data.is_null() ? nullptr : memory.bytes(data);
       }
-      mix_block(music.channels, music.tables, samples, mixer.buffer.data(), n);
+      mix_block(mixer.pass, music.channels, music.tables, samples, mixer.buffer.data(), n);
       player_tick(music, memory);  // a new block length applies to the next block
     }
     const uint16_t k = static_cast<uint16_t>(std::min<uint32_t>(mixer.samples_left, count));

@@ -85,10 +85,15 @@ struct Tables {
   std::array<int8_t, (kMaxVolume + 1) * 256> volume{};
 };
 
+// The implementations of the mixing loop. Every one gives the same bytes;
+// they differ only in the processor units they use.
+enum class MixPass : uint8_t { kFastest, kScalar, kSsse3, kAvx2, kAvx512, kNeon };
+
 struct Mixer {
   std::array<uint8_t, kMixBufferBytes> buffer{};
   uint16_t cursor = 0;
   uint16_t samples_left = 0;
+  MixPass pass = MixPass::kFastest;  // the fastest this processor runs
 };
 
 struct SoundOutput {

@@ -13,12 +13,8 @@ void build_tables(Tables& tables, uint16_t mix_rate) {
     tables.step[p] = static_cast<uint16_t>((n >> 16) >= p ? n & 0xffff : n / p);
   }
   for (int v = 0; v <= kMaxVolume; ++v) {
-    for (int b = 0; b < 256; ++b) {
-      const int s = static_cast<int8_t>(static_cast<uint8_t>(b));
-      // The high byte of the signed 16-bit product: rounds toward minus infinity.
-      const auto product = static_cast<uint16_t>(static_cast<int16_t>(s * v));
-      tables.volume[static_cast<size_t>(v * 256 + b)] = static_cast<int8_t>(product >> 8);
-    }
+    for (int b = 0; b < 256; ++b)
+      tables.volume[static_cast<size_t>(v * 256 + b)] = volume_entry(v, static_cast<uint8_t>(b));
   }
 }
 

@@ -26,6 +26,15 @@ inline constexpr uint32_t kPeriodClock = 3'615'744;
 
 void build_tables(Tables& tables, uint16_t mix_rate);
 
+// The volume table's entry for sample byte b (as stored) at volume v: the
+// high byte of the signed 16-bit product of b read as signed and v, that is
+// the product / 256 rounded toward minus infinity.
+constexpr int8_t volume_entry(int v, uint8_t b) {
+  const int s = static_cast<int8_t>(b);
+  const auto product = static_cast<uint16_t>(static_cast<int16_t>(s * v));
+  return static_cast<int8_t>(product >> 8);
+}
+
 // The step for a period. A period outside 0..856 (a note above 856 straight
 // from a module, or a negative one) plays at the step of the nearest end.
 inline uint16_t step_for(const Tables& tables, int period) {

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zeb4::platform {
 namespace {
 
@@ -96,6 +100,62 @@ ZEB4_SCALAR_LOOP void map_through_palette(const uint8_t* src, uint32_t* __restri
     for (size_t i = 0; i < count; ++i) dst[i] = palette[src[i]];
   }
 }
+
+#if defined(__x86_64__)
+#define ZEB4_HAVE_BYTE_PERMUTE 1
+// With AVX-512 VBMI the palette is three 256-byte tables, one per colour,
+// and 64 pixels are looked up at once with two-table byte permutes. The
+// index bytes are first put in the order that the byte and word unpacks
+// into 32-bit pixels undo, so that every store holds 16 pixels in order.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void map_through_palette_vbmi(
+    const uint8_t* src, uint32_t* dst, size_t count, const uint32_t* palette) {
+  alignas(64) uint8_t colour[3][256];  // blue, green, red
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) colour[c][i] = uint8_t(palette[i] >> (8 * c));
+  __m512i lo[3], hi[3];  // entries 0-127 and 128-255, two registers each
+  __m512i lo2[3], hi2[3];
+  for (int c = 0; c < 3; ++c) {
+    lo[c] = _mm512_load_si512(colour[c]);
+    lo2[c] = _mm512_load_si512(colour[c] + 64);
+    hi[c] = _mm512_load_si512(colour[c] + 128);
+    hi2[c] = _mm512_load_si512(colour[c] + 192);
+  }
+  // Byte 16l + 4q + r of the reordered indices is pixel 16q + 4l + r.
+  alignas(64) uint8_t order[64];
+  for (int l = 0; l < 4; ++l)
+    for (int q = 0; q < 4; ++q)
+      for (int r = 0; r < 4; ++r) order[16 * l + 4 * q + r] = uint8_t(16 * q + 4 * l + r);
+  const __m512i reorder = _mm512_load_si512(order);
+  const __m512i zero = _mm512_setzero_si512();
+  for (size_t i = 0; i < count; i += 64, src += 64, dst += 64) {
+    const __m512i bytes = _mm512_loadu_si512(src);
+    const __m512i index = _mm512_permutex2var_epi8(bytes, reorder, bytes);
+    const __mmask64 upper = _mm512_movepi8_mask(index);  // entries 128-255
+    __m512i value[3];
+    for (int c = 0; c < 3; ++c) {
+      value[c] = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(lo[c], index, lo2[c]),
+                                        _mm512_permutex2var_epi8(hi[c], index, hi2[c]));
+    }
+    const __m512i bg_lo = _mm512_unpacklo_epi8(value[0], value[1]);
+    const __m512i bg_hi = _mm512_unpackhi_epi8(value[0], value[1]);
+    const __m512i r_lo = _mm512_unpacklo_epi8(value[2], zero);
+    const __m512i r_hi = _mm512_unpackhi_epi8(value[2], zero);
+    _mm512_storeu_si512(dst, _mm512_unpacklo_epi16(bg_lo, r_lo));
+    _mm512_storeu_si512(dst + 16, _mm512_unpackhi_epi16(bg_lo, r_lo));
+    _mm512_storeu_si512(dst + 32, _mm512_unpacklo_epi16(bg_hi, r_hi));
+    _mm512_storeu_si512(dst + 48, _mm512_unpackhi_epi16(bg_hi, r_hi));
+  }
+}
+
+bool has_byte_permute() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+  }();
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -218,8 +278,14 @@ void render_vbe(const VbeDisplay& d, Frame& out) {
   if (d.video_memory == nullptr || d.dac == nullptr) return;
   uint32_t palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = dac_rgb(d.dac, i);
-  map_through_palette(d.video_memory, out.rgb.data(), size_t(kVbeFrameWidth) * kVbeFrameHeight,
-                      palette);
+  constexpr size_t kPixels = size_t(kVbeFrameWidth) * kVbeFrameHeight;  // a multiple of 64
+#ifdef ZEB4_HAVE_BYTE_PERMUTE
+  if (has_byte_permute()) {
+    map_through_palette_vbmi(d.video_memory, out.rgb.data(), kPixels, palette);
+    return;
+  }
+#endif
+  map_through_palette(d.video_memory, out.rgb.data(), kPixels, palette);
 }
 
 }  // namespace zeb4::platform

@@ -15,6 +15,7 @@
 #include "module_file.h"
 
 #if __has_include("music/music_state.h")
+#include "music/mixer.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
@@ -174,8 +175,10 @@ struct Levels {
   double loudest_stretch = -100, quietest_stretch = 0;
 };
 
-// Renders through the magazine's own engine, as zeb4-tool render does.
-Levels render(int slot, double seconds) {
+// Plays the song through the magazine's own engine, as zeb4-tool render
+// does, handing each request of 1024 samples to `take`.
+template <typename Take>
+void play(int slot, double seconds, music::MixPass pass, Take take) {
   platform::MachineConfig config;
   config.dos_directory = generated("");
   config.sound_card_present = false;
@@ -188,14 +191,23 @@ Levels render(int slot, double seconds) {
   song.mix_rate = 16000;
   music::reset_player(song);
   music::reset_mixer(song);
+  song.mixer.pass = pass;
+  const long total = std::lround(seconds * 16000);
+  std::array<uint8_t, 1024> block{};
+  for (long done = 0; done < total; done += static_cast<long>(block.size())) {
+    music::fill_output(pc, song, block.data(), static_cast<uint16_t>(block.size()));
+    take(done, block);
+  }
+  music::free_module(pc, song);
+}
+
+Levels render(int slot, double seconds) {
   Levels levels;
   double sum = 0, stretch_sum = 0;
   long quiet = 0, longest = 0, in_stretch = 0;
   constexpr long kStretch = 3 * 16000;
   const long total = std::lround(seconds * 16000);
-  std::array<uint8_t, 1024> block{};
-  for (long done = 0; done < total; done += static_cast<long>(block.size())) {
-    music::fill_output(pc, song, block.data(), static_cast<uint16_t>(block.size()));
+  play(slot, seconds, music::MixPass::kFastest, [&](long done, const auto& block) {
     for (size_t i = 0; i < block.size(); ++i) {
       const int v = block[i] - 0x80;
       levels.peak = std::max(levels.peak, std::abs(v));
@@ -213,8 +225,7 @@ Levels render(int slot, double seconds) {
         stretch_sum = 0, in_stretch = 0;
       }
     }
-  }
-  music::free_module(pc, song);
+  });
   levels.rms = std::sqrt(sum / static_cast<double>(total));
   levels.longest_quiet = static_cast<double>(longest) / 16000;
   return levels;
@@ -245,6 +256,25 @@ TEST(Songs, ThoseUnderTheReadingKeepPlayingWithTheDynamicsOfASong) {
     EXPECT_LE(l.longest_quiet, 2.0);
     EXPECT_GE(l.loudest_stretch - l.quietest_stretch, 5.0)
         << "loudest " << l.loudest_stretch << " dB, quietest " << l.quietest_stretch << " dB";
+  }
+}
+
+// Each of the processor's vector mix passes gives the scalar pass's bytes.
+TEST(Songs, EveryMixPassPlaysThemAsTheScalarPass) {
+  ZEB4_NEEDS_CONTENT();
+  const auto stream = [](int slot, music::MixPass pass) {
+    std::vector<uint8_t> out;
+    play(slot, 120, pass,
+         [&](long, const auto& block) { out.insert(out.end(), block.begin(), block.end()); });
+    return out;
+  };
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    const auto scalar = stream(slot, music::MixPass::kScalar);
+    for (music::MixPass pass : music::mix_passes()) {
+      if (pass == music::MixPass::kScalar) continue;
+      EXPECT_TRUE(stream(slot, pass) == scalar)
+          << song_file(slot) << ", " << music::mix_pass_name(pass);
+    }
   }
 }
 #endif

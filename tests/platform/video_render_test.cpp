@@ -168,7 +168,7 @@ TEST(VideoRender, VbeFrameMapsEveryByteThroughTheDac) {
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 480);
   EXPECT_DOUBLE_EQ(frame.pixel_aspect, 1.0);
-  for (size_t i = 0; i < memory.size(); i += 997)
+  for (size_t i = 0; i < memory.size(); ++i)
     ASSERT_EQ(frame.rgb[i], video_test::dac_rgb(dac.data(), memory[i])) << i;
 }
 

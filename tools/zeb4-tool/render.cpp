@@ -33,6 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kRequest = 1024;  // as the sound output's refill asks
+// 512 KB a write: with a write per request, writing cost as much as mixing.
+constexpr uint32_t kWriteBlock = 512 * kRequest;
 constexpr double kDefaultSeconds = 60;
 constexpr uint32_t kMinRate = 4000;
 constexpr uint32_t kMaxRate = 48000;
@@ -239,12 +241,16 @@ int render(const Options& o) {
   const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
   const std::vector<char> header = wav_header(total, o.rate);
   out.write(header.data(), header.size());
-  std::array<uint8_t, kRequest> block{};
+  // Mixed in requests of 1024, written a block at a time.
+  std::vector<uint8_t> block(kWriteBlock);
   for (uint32_t done = 0; done < total && out;) {
-    const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, total - done));
-    music::fill_output(pc, song, block.data(), n);
-    out.write(reinterpret_cast<const char*>(block.data()), n);
-    done += n;
+    const uint32_t chunk = std::min<uint32_t>(kWriteBlock, total - done);
+    for (uint32_t at = 0; at < chunk; at += kRequest) {
+      const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, chunk - at));
+      music::fill_output(pc, song, block.data() + at, n);
+    }
+    out.write(reinterpret_cast<const char*>(block.data()), chunk);
+    done += chunk;
   }
   if (total % 2 != 0) out.write("", 1);  // RIFF chunks are padded to even length
   music::free_module(pc, song);
