@@ -23,9 +23,9 @@ constexpr double kProportionalGain = 0.03;  // correction per unit of error
 constexpr double kDriftGain = 0.023;        // drift change per second and unit of error
 // A backlog this long (the machine caught up after a stall) is cut back to
 // the target, faded out and in. Shorter ones shrink by steering and by
-// leaving out silent samples while the FIFO holds this many times its target.
+// leaving out silent samples while the FIFO holds this much beyond its target.
 constexpr double kBacklogLimitMs = 1000;
-constexpr size_t kSkipSilenceFactor = 2;
+constexpr double kSkipSilenceBeyondMs = 50;
 // Pushes are measured over windows of this many samples (about 2 s), and
 // the target follows the larger of the last two windows' largest push,
 // up to a bound that a stall's catching up does not reach.
@@ -120,6 +120,7 @@ StreamResampler::StreamResampler(AudioFifo& fifo, uint32_t input_rate_hz, uint32
       fade_out_len_(samples_for(kFadeOutMs, input_rate_hz)),
       fade_in_len_(samples_for(kFadeInMs, input_rate_hz)),
       backlog_limit_(samples_for(kBacklogLimitMs, input_rate_hz)),
+      skip_beyond_(samples_for(kSkipSilenceBeyondMs, input_rate_hz)),
       largest_push_(samples_for(kLargestPushMs, input_rate_hz)) {
   reported_target_.store(target_, std::memory_order_relaxed);
 }
@@ -137,8 +138,7 @@ bool StreamResampler::next_input(double& sample) {
     if (fifo_.pop(&s, 1) == 0) return false;
     size_t after = fifo_.ahead();
     const bool silent = s == kSilence;
-    if (silent && last_was_silence_ && after > kSkipSilenceFactor * target_ &&
-        cut_countdown_ == 0) {
+    if (silent && last_was_silence_ && after > target_ + skip_beyond_ && cut_countdown_ == 0) {
       skipped_.fetch_add(1, std::memory_order_relaxed);
       continue;
     }
@@ -164,8 +164,12 @@ void StreamResampler::steer(size_t frames) {
   }
   double error = (double(fill) - double(target_)) / double(target_);
   smoothed_error_ += (1.0 - std::exp(-seconds / kSmoothingSeconds)) * (error - smoothed_error_);
-  drift_ = std::clamp(drift_ + kDriftGain * seconds * smoothed_error_, -kLargestCorrection,
-                      kLargestCorrection);
+  // A backlog is not a clock difference: the drift term learns only near
+  // the target, so that shedding a backlog does not wind it up.
+  if (std::abs(smoothed_error_) <= 1) {
+    drift_ = std::clamp(drift_ + kDriftGain * seconds * smoothed_error_, -kLargestCorrection,
+                        kLargestCorrection);
+  }
   correction_ = 1.0 + std::clamp(kProportionalGain * smoothed_error_ + drift_, -kLargestCorrection,
                                  kLargestCorrection);
   reported_correction_.store(correction_, std::memory_order_relaxed);
@@ -215,6 +219,7 @@ void StreamResampler::fill_output(int16_t* out, size_t frames) {
       std::max(callback_in_, size_t(std::ceil(double(frames) * input_rate / output_rate_hz_)));
   target_ = base_target_ + callback_in_ + std::min(fifo_.recent_largest_push(), largest_push_);
   reported_target_.store(target_, std::memory_order_relaxed);
+  reported_callback_in_.store(callback_in_, std::memory_order_relaxed);
   const double level_target = level_target_.load(std::memory_order_relaxed);
   const double level_step = 1.0 / double(samples_for(kLevelSlewMs, output_rate_hz_));
 
@@ -268,6 +273,7 @@ ResamplerStats StreamResampler::stats() const {
   s.fill = fifo_.size();
   s.mean_fill = reported_mean_fill_.load(std::memory_order_relaxed);
   s.target_fill = reported_target_.load(std::memory_order_relaxed);
+  s.callback_in = reported_callback_in_.load(std::memory_order_relaxed);
   return s;
 }
 

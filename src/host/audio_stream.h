@@ -72,7 +72,8 @@ struct ResamplerStats {
   double ratio_correction = 1.0;  // now
   double mean_ratio = 1.0;        // over all the time the stream played
   size_t fill = 0;
-  double mean_fill = 0;  // smoothed FIFO level (input samples) before each callback
+  double mean_fill = 0;    // smoothed FIFO level (input samples) before each callback
+  size_t callback_in = 0;  // input samples one device callback takes
   size_t target_fill = 0;
 };
 
@@ -119,6 +120,7 @@ class StreamResampler {
   size_t fade_out_len_ = 1;  // input samples
   size_t fade_in_len_ = 1;
   size_t backlog_limit_ = 0;
+  size_t skip_beyond_ = 0;
   size_t largest_push_ = 0;  // the bound of the push in the target
 
   bool priming_ = true;  // waiting for the FIFO to reach its target
@@ -148,6 +150,7 @@ class StreamResampler {
   std::atomic<uint64_t> skipped_{0};
   std::atomic<uint64_t> silent_frames_{0};
   std::atomic<size_t> reported_target_{0};
+  std::atomic<size_t> reported_callback_in_{0};
   std::atomic<double> reported_correction_{1.0};
   std::atomic<double> reported_mean_ratio_{1.0};
   std::atomic<double> reported_mean_fill_{0.0};

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -42,13 +43,16 @@ class SdlAudio {
  private:
   SdlAudio() = default;
   static void on_callback(void* self, Uint8* stream, int bytes);
+  void start_device();
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   uint32_t input_rate_hz_ = 0;
   double level_ = 1.0;
   bool muted_ = false;
-  bool started_ = false;
+  std::atomic<Uint64> first_callback_{0};  // performance counter then
+  std::atomic<uint64_t> frames_asked_{0};
+  std::atomic<uint64_t> callbacks_{0};
   std::unique_ptr<AudioFifo> fifo_;
   std::unique_ptr<StreamResampler> resampler_;
 };

@@ -210,18 +210,20 @@ namespace {
 
 void print_audio_report(const SdlAudio& audio) {
   ResamplerStats s = audio.stats();
-  const double fifo_ms = 1000.0 * s.mean_fill / WavWriter::kDefaultRateHz;
-  const double target_ms = 1000.0 * double(s.target_fill) / WavWriter::kDefaultRateHz;
-  std::fprintf(stderr,
-               "zeb4: audio %d Hz, device buffer %u frames (%.1f ms), FIFO %.1f ms before each "
-               "callback (target %.1f ms): latency about %.0f ms\n"
-               "zeb4: audio speed ratio %.5f on average; %llu dropouts, %.1f ms in all; "
-               "%llu samples cut from backlogs, %llu silent ones left out\n",
-               audio.spec().freq, unsigned{audio.spec().samples}, audio.device_buffer_ms(), fifo_ms,
-               target_ms, fifo_ms + audio.device_buffer_ms(), s.mean_ratio,
-               static_cast<unsigned long long>(s.dropouts), s.dropout_ms,
-               static_cast<unsigned long long>(s.dropped),
-               static_cast<unsigned long long>(s.skipped));
+  auto ms = [](double samples) { return 1000.0 * samples / WavWriter::kDefaultRateHz; };
+  // Each callback takes its share at once and pushes refill the FIFO
+  // steadily, so it holds half a callback less on average than before one.
+  const double fifo_ms = ms(s.mean_fill - double(s.callback_in) / 2);
+  std::fprintf(
+      stderr,
+      "zeb4: audio %d Hz, device buffer %u frames (%.1f ms), FIFO %.1f ms before each "
+      "callback (target %.1f ms), %.1f ms on average: host-side latency about %.0f ms\n"
+      "zeb4: audio speed ratio %.5f on average; %llu dropouts, %.1f ms in all; "
+      "%llu samples cut from backlogs, %llu silent ones left out\n",
+      audio.spec().freq, unsigned{audio.spec().samples}, audio.device_buffer_ms(), ms(s.mean_fill),
+      ms(double(s.target_fill)), fifo_ms, fifo_ms + audio.device_buffer_ms(), s.mean_ratio,
+      static_cast<unsigned long long>(s.dropouts), s.dropout_ms,
+      static_cast<unsigned long long>(s.dropped), static_cast<unsigned long long>(s.skipped));
 }
 
 }  // namespace
