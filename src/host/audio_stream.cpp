@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace zeb4::host {
 namespace {
@@ -147,9 +148,11 @@ bool StreamResampler::next_input(double& sample) {
       after = std::min(after, --cut_countdown_);
       cut_due_ = cut_countdown_ == 0;
     }
-    // Falls to zero at the last sample before the stream ends or runs dry;
+    // Falls to zero at the last sample before the stream ends or runs dry,
+    // along a raised cosine, which leaves little in the fade's last part;
     // rises from zero no faster than the fade-in.
-    const double fade = std::min(1.0, double(after) / double(fade_out_len_));
+    const double fade_left = std::min(1.0, double(after) / double(fade_out_len_));
+    const double fade = 0.5 - 0.5 * std::cos(std::numbers::pi * fade_left);
     gain_ = std::min(fade, gain_ + 1.0 / double(fade_in_len_));
     sample = widen(s) * gain_;
     return true;

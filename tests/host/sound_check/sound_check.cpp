@@ -1,9 +1,9 @@
 // Compares the window's sound, recorded from an audio sink, with the
 // headless stream of the same run, and prints what a listener would hear
 // wrong: every silence with the level just before it (a fade leaves at most
-// a third in the last 2 ms) and the largest jump after it, which silences
-// are dropouts (the headless stream plays there), and the speed of every
-// song segment against the headless stream.
+// a third in the last 2 ms) and the largest jump in the 3 ms after it, which
+// silences are dropouts (the headless stream plays there), and the speed of
+// every song segment against the headless stream.
 //
 //   zeb4_sound_check RECORDED.raw RATE HEADLESS.wav
 //
@@ -34,6 +34,7 @@ constexpr double kStepS = 1.0;            // between two windows
 // next ones around where the last one was, as far as a second can drift.
 constexpr double kFirstSearchMs = 400;
 constexpr double kNextSearchMs = 40;
+constexpr double kAfterMs = 3;
 constexpr double kMatch = 0.8;  // correlation that counts as the same music
 
 struct Run {
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
 
   // Every silence: faded before, clean after; a dropout where the headless
   // stream plays on.
-  std::printf("\nsilence  at_s      length_ms  kind     before_2ms/10ms  faded  jump_after_%%fs\n");
+  std::printf("\nsilence  at_s      length_ms  kind     before_2ms/10ms  faded  jump_3ms_%%fs\n");
   int dropouts = 0, unknown = 0, unfaded = 0;
   double dropout_ms = 0, worst_jump = 0;
   size_t n = 0;
@@ -279,9 +280,10 @@ int main(int argc, char** argv) {
         unfaded += !ok;
       }
     }
-    if (s.end + samples(10) <= rec.size()) {
+    // The first 3 ms after a silence: where a restart clicks, or fades in.
+    if (s.end + samples(kAfterMs) <= rec.size()) {
       double largest = 0;
-      for (size_t i = s.end; i < s.end + samples(10); ++i) {
+      for (size_t i = s.end; i < s.end + samples(kAfterMs); ++i) {
         largest = std::max(largest, std::abs(rec[i] - rec[i - 1]));
       }
       char text[32];
@@ -289,7 +291,7 @@ int main(int argc, char** argv) {
       jump = text;
       if (dropout) worst_jump = std::max(worst_jump, 100 * largest / kFullScale);
     }
-    std::printf("%7zu  %8.3f  %9.1f  %-7s  %15s  %5s  %14s\n", n, double(s.begin) / rate,
+    std::printf("%7zu  %8.3f  %9.1f  %-7s  %15s  %5s  %12s\n", n, double(s.begin) / rate,
                 double(s.end - s.begin) * ms_per_sample, kind, before.c_str(), faded.c_str(),
                 jump.c_str());
   }
