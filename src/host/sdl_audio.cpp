@@ -124,7 +124,6 @@ void SdlAudio::finish() {
 }
 
 void SdlAudio::set_muted(bool muted) {
-  muted_ = muted;
   resampler_->set_level(muted ? 0.0 : level_);
 }
 

@@ -28,8 +28,8 @@ class SdlAudio {
   // the device is closed once it has played the fade. Idempotent.
   void finish();
 
+  // Mutes and unmutes without a click; the card's stream is untouched.
   void set_muted(bool muted);
-  bool muted() const { return muted_; }
 
   ResamplerStats stats() const { return resampler_->stats(); }
   const SDL_AudioSpec& spec() const { return spec_; }
@@ -43,13 +43,12 @@ class SdlAudio {
  private:
   SdlAudio() = default;
   static void on_callback(void* self, Uint8* stream, int bytes);
-  void start_device();
+  void start_device();  // returns once the device asks at its own pace
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   uint32_t input_rate_hz_ = 0;
-  double level_ = 1.0;
-  bool muted_ = false;
+  double level_ = 1.0;                     // --volume
   std::atomic<Uint64> first_callback_{0};  // performance counter then
   std::atomic<uint64_t> frames_asked_{0};
   std::atomic<uint64_t> callbacks_{0};
