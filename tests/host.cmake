@@ -1,7 +1,9 @@
-# Runs of the built zeb4 program, and the PNG checker that the window smoke
-# test uses.
+# Runs of the built zeb4 program, the PNG checker that the window smoke
+# test uses, and the sound comparison of scripts/measure-window-sound.
 add_executable(zeb4_png_check ${CMAKE_CURRENT_SOURCE_DIR}/host/png_check/png_check.cpp)
 target_link_libraries(zeb4_png_check PRIVATE zeb4_host zeb4_options)
+add_executable(zeb4_sound_check ${CMAKE_CURRENT_SOURCE_DIR}/host/sound_check/sound_check.cpp)
+target_link_libraries(zeb4_sound_check PRIVATE zeb4_options)
 
 if(TARGET zeb4)
   set(zeb4_run ${CMAKE_CURRENT_SOURCE_DIR}/host/expect_run.cmake)

@@ -19,6 +19,7 @@ constexpr uint16_t kSbBaseHighest = 0x260;
 constexpr uint8_t kSbIrqs[] = {2, 3, 5, 7};
 constexpr uint16_t kVbeGranularitiesKb[] = {64, 4, 1};
 constexpr int kScaleHighest = 16;
+constexpr int kVolumeHighest = 100;
 
 template <typename T>
 T parse_number(std::string_view option, std::string_view text, int base = 10) {
@@ -103,6 +104,18 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       bool known = false;
       for (uint8_t irq : kSbIrqs) known = known || irq == o.sb_irq;
       if (!known) throw HostError("option --sb-irq: must be 2, 3, 5 or 7");
+    } else if (word == "--volume") {
+      std::string_view text = value();
+      // Decimal digits only (from_chars alone would take "-0"); a number too
+      // long for an int is out of range like any other above 100.
+      int volume = kVolumeHighest + 1;
+      bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+      if (digits) std::from_chars(text.data(), text.data() + text.size(), volume);
+      if (!digits || volume > kVolumeHighest) {
+        throw HostError("option --volume: must be a whole number from 0 to 100, not '" +
+                        std::string(text) + "'");
+      }
+      o.volume = volume;
     } else if (word == "--report") {
       o.report = true;
     } else if (word == "--no-sound-card") {
@@ -148,6 +161,8 @@ runs it without sound.
   --scale N             initial window size, N times 640x480
   --integer-scale       scale the picture by whole multiples only
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
+  --volume N            sound level in percent, 0 to 100 (default 100;
+                        Ctrl+M mutes and unmutes)
   --help, --version
 Testing:
   --sb-base HEX         sound card base port (default 220)
@@ -155,9 +170,11 @@ Testing:
   --no-sound-card       run as if no sound card were fitted
   --vbe-granularity KB  VBE window granularity: 64, 4 or 1 (default 64)
   --dir DIR             the DOS current directory (default .)
-  --report              window: print frames shown, audio latency, underruns at the end
+  --report              window: print frames shown and audio figures (latency,
+                        speed ratio, dropouts) at the end
 
-In the window, F12 writes the screen as a PNG into the current directory.
+In the window, F12 writes the screen as a PNG into the current directory
+and Ctrl+M mutes and unmutes the sound.
 Exit status: 0 normal end, 1 the magazine's failure exits, 2 host error,
 124 headless time limit reached.
 )";

@@ -30,6 +30,7 @@ struct HostOptions {
   uint8_t sb_irq = 5;
   bool no_sound_card = false;
   bool report = false;  // window: print frame and audio figures at the end
+  int volume = 100;     // window: output level in percent; the card's stream is untouched
   uint16_t vbe_granularity_kb = 64;
   std::filesystem::path dos_directory = ".";
   std::string command_tail;

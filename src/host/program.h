@@ -10,6 +10,7 @@
 
 namespace zeb4::host {
 
+inline constexpr int kStatusMagazineFailure = 1;  // one of the magazine's failure exits
 inline constexpr int kStatusHostError = 2;
 
 // The whole program; returns the exit status.

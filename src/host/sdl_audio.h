@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
 
 #include "host/audio_stream.h"
 
@@ -12,32 +14,48 @@ namespace zeb4::host {
 
 class SdlAudio {
  public:
-  // Null when no audio device can be opened; the machine then has no card.
-  static std::unique_ptr<SdlAudio> open();
+  // Null when no audio device can be opened (the machine then has no card);
+  // `why_not` says why. `volume_percent` is the output level, 0 to 100.
+  static std::unique_ptr<SdlAudio> open(int volume_percent, std::string& why_not);
+  // Fades out whatever is still playing first.
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // From the machine's thread.
+  // From the machine's thread: the card's bytes; none means that it stopped.
   void push(const uint8_t* samples, size_t count, uint32_t rate_hz);
+  // Ends the stream: what is buffered plays out and fades to silence, and
+  // the device is closed once it has played the fade. Idempotent.
+  void finish();
 
-  // FIFO target plus the device's buffer: the latency of steady running.
-  double latency_ms() const;
+  // Mutes and unmutes without a click; the card's stream is untouched.
+  void set_muted(bool muted);
+
   ResamplerStats stats() const { return resampler_->stats(); }
   const SDL_AudioSpec& spec() const { return spec_; }
+  double device_buffer_ms() const { return 1000.0 * spec_.samples / spec_.freq; }
 
-  // The FIFO level the resampler steers to, in milliseconds of stream.
-  static constexpr int kTargetFillMs = 50;
-  // How often the FIFO wants new sound: well within its level.
-  static constexpr int64_t feed_interval_ms() { return kTargetFillMs / 2; }
+  // The FIFO level the resampler keeps beyond one device callback and one
+  // push, in milliseconds of stream: the fade before a stop (6 ms) and the
+  // machine thread's wake-up jitter.
+  static constexpr int kTargetFillMs = 10;
+  // How often the machine hands the card's sound over while it waits: each
+  // hand-over wakes the machine's thread, and its length adds to the FIFO's
+  // level and so to the latency.
+  static constexpr int kFeedIntervalMs = 12;
 
  private:
   SdlAudio() = default;
   static void on_callback(void* self, Uint8* stream, int bytes);
+  void start_device();  // returns once the device asks at its own pace
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   uint32_t input_rate_hz_ = 0;
+  double level_ = 1.0;                     // --volume
+  std::atomic<Uint64> first_callback_{0};  // performance counter then
+  std::atomic<uint64_t> frames_asked_{0};
+  std::atomic<uint64_t> callbacks_{0};
   std::unique_ptr<AudioFifo> fifo_;
   std::unique_ptr<StreamResampler> resampler_;
 };

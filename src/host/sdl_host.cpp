@@ -42,7 +42,7 @@ KeyHolds::Send send_key(platform::Machine& machine) {
 
 SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio) {
   frame_interval_ = static_cast<Nanos>(video.refresh_interval_ms() * platform::kNanosPerMilli);
-  if (audio_) feed_interval_ = audio_->feed_interval_ms() * platform::kNanosPerMilli;
+  if (audio_) feed_interval_ = SdlAudio::kFeedIntervalMs * platform::kNanosPerMilli;
 }
 
 Nanos SdlHost::next_service_time() {
@@ -120,15 +120,20 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
       // The machine repeats held keys itself, at the keyboard's own rate.
       if (e.key.repeat) break;
       SDL_Scancode sc = e.key.keysym.scancode;
+      // The host's own keys reach the machine neither pressed nor released.
       if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
           (e.key.keysym.mod & KMOD_ALT)) {
         video_.toggle_fullscreen();
-        swallow_enter_release_ = true;
+        swallowed_release_ = sc;
         break;
       }
-      if (!down && swallow_enter_release_ &&
-          (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
-        swallow_enter_release_ = false;
+      if (down && sc == SDL_SCANCODE_M && (e.key.keysym.mod & KMOD_CTRL)) {
+        toggle_mute();
+        swallowed_release_ = sc;
+        break;
+      }
+      if (!down && sc == swallowed_release_) {
+        swallowed_release_ = SDL_SCANCODE_UNKNOWN;
         break;
       }
       if (sc == SDL_SCANCODE_F12) {
@@ -160,6 +165,12 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
     default:
       break;
   }
+}
+
+void SdlHost::toggle_mute() {
+  muted_ = !muted_;
+  if (audio_) audio_->set_muted(muted_);
+  video_.show_muted(muted_);
 }
 
 void SdlHost::write_screenshot(platform::Machine& machine) {
@@ -216,6 +227,28 @@ void SdlHost::console_out(char c) {
   console_.put(c);
 }
 
+namespace {
+
+void print_audio_report(const SdlAudio& audio) {
+  ResamplerStats s = audio.stats();
+  auto ms = [](double samples) { return 1000.0 * samples / WavWriter::kDefaultRateHz; };
+  // Each callback takes its share at once and pushes refill the FIFO
+  // steadily, so it holds half a callback less on average than before one.
+  const double fifo_ms = ms(s.mean_fill - double(s.callback_in) / 2);
+  std::fprintf(
+      stderr,
+      "zeb4: audio %d Hz, device buffer %u frames (%.1f ms), FIFO %.1f ms before each "
+      "callback (target %.1f ms), %.1f ms on average: host-side latency about %.0f ms\n"
+      "zeb4: audio speed ratio %.5f on average; %llu dropouts, %.1f ms in all; "
+      "%llu samples cut from backlogs, %llu silent ones left out\n",
+      audio.spec().freq, unsigned{audio.spec().samples}, audio.device_buffer_ms(), ms(s.mean_fill),
+      ms(double(s.target_fill)), fifo_ms, fifo_ms + audio.device_buffer_ms(), s.mean_ratio,
+      static_cast<unsigned long long>(s.dropouts), s.dropout_ms,
+      static_cast<unsigned long long>(s.dropped), static_cast<unsigned long long>(s.skipped));
+}
+
+}  // namespace
+
 int run_window(const HostOptions& options) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw platform::HostError(std::string("no display: ") + SDL_GetError() +
@@ -237,7 +270,9 @@ int run_window(const HostOptions& options) {
   int status = 0;
   {
     SdlVideo video(options);
-    std::unique_ptr<SdlAudio> audio = options.no_sound_card ? nullptr : SdlAudio::open();
+    std::unique_ptr<SdlAudio> audio;
+    std::string no_audio_why;
+    if (!options.no_sound_card) audio = SdlAudio::open(options.volume, no_audio_why);
     SdlHost host(video, audio.get());
     platform::MachineConfig config = machine_config(options);
     config.time_mode = platform::TimeMode::kReal;
@@ -247,25 +282,20 @@ int run_window(const HostOptions& options) {
       host.attach(pc);
       status = run_magazine_guarded(pc);
     }
+    if (audio) audio->finish();
     host.console().end_line();
+    // The magazine has just said it found no card; say why, and how to read
+    // without sound. A magazine run with "nosb" never looks for the card.
+    if (!audio && !options.no_sound_card && status == kStatusMagazineFailure) {
+      std::cerr << "zeb4: no audio device (" << no_audio_why
+                << "); to read without sound run \"zeb4 nosb\" (or scripts/run nosb)\n";
+    }
     if (options.report) {
       std::fprintf(stderr, "zeb4: %llu frames presented, renderer %s\n",
                    static_cast<unsigned long long>(host.frames_presented()),
                    video.renderer_name().c_str());
     }
-    if (options.report && audio) {
-      ResamplerStats s = audio->stats();
-      double device_ms = 1000.0 * audio->spec().samples / audio->spec().freq;
-      double fifo_ms = 1000.0 * s.mean_fill / WavWriter::kDefaultRateHz;
-      std::fprintf(stderr,
-                   "zeb4: audio %d Hz, device buffer %u frames (%.1f ms), FIFO %.1f ms "
-                   "(target %d ms): latency about %.0f ms; underruns %llu, dropped %llu, "
-                   "ratio %.5f\n",
-                   audio->spec().freq, unsigned{audio->spec().samples}, device_ms, fifo_ms,
-                   SdlAudio::kTargetFillMs, fifo_ms + device_ms,
-                   static_cast<unsigned long long>(s.underruns),
-                   static_cast<unsigned long long>(s.dropped), s.ratio_correction);
-    }
+    if (options.report && audio) print_audio_report(*audio);
   }
   std::cout.flush();
   return status;

@@ -46,6 +46,7 @@ class SdlHost : public platform::HostLink {
   // the machine time it belongs to and a refresh has passed since the last.
   void present_if_changed(platform::Machine& machine, bool force);
   void write_screenshot(platform::Machine& machine);
+  void toggle_mute();
 
   SdlVideo& video_;
   SdlAudio* audio_ = nullptr;
@@ -69,7 +70,8 @@ class SdlHost : public platform::HostLink {
   platform::Nanos last_present_ = -1;
   uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
-  bool swallow_enter_release_ = false;
+  SDL_Scancode swallowed_release_ = SDL_SCANCODE_UNKNOWN;  // a host key's
+  bool muted_ = false;
   uint64_t frames_presented_ = 0;
   platform::Frame frame_;
   Console console_{std::cout};

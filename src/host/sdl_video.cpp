@@ -53,6 +53,8 @@ bool runs_gl_on_the_cpu(SDL_Renderer* renderer) {
          gl.find("swrast") != std::string::npos;
 }
 
+constexpr const char* kWindowTitle = "ZEB-4";
+
 }  // namespace
 
 SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_scale) {
@@ -60,7 +62,7 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   fullscreen_ = options.fullscreen;
-  window_ = SDL_CreateWindow("ZEB-4", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kBaseWidth * scale, kBaseHeight * scale, flags);
   if (!window_) throw HostError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
@@ -190,6 +192,11 @@ void SdlVideo::draw() {
 void SdlVideo::toggle_fullscreen() {
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlVideo::show_muted(bool muted) {
+  SDL_SetWindowTitle(window_,
+                     muted ? (std::string(kWindowTitle) + " (muted)").c_str() : kWindowTitle);
 }
 
 VirtualPoint SdlVideo::to_virtual_screen(int window_x, int window_y) const {

@@ -35,6 +35,8 @@ class SdlVideo {
   // Shows the last frame again (after an expose or a resize).
   void redraw();
   void toggle_fullscreen();
+  // The title says "muted" while the host's sound is muted.
+  void show_muted(bool muted);
   // A window position (in window coordinates) on the mouse driver's
   // 640x200 virtual screen, clamped to its edges.
   VirtualPoint to_virtual_screen(int window_x, int window_y) const;

@@ -30,7 +30,9 @@ class HostLink {
   virtual void sleep_until(Nanos deadline) = 0;
 
   // Bytes the DSP has just played (8-bit unsigned mono) at `rate_hz`, in
-  // order, with the machine time of the first one.
+  // order, with the machine time of the first one. A call with no bytes
+  // says that the DSP stopped playing then (halt or reset): what follows is
+  // a new stream, and a host that plays it may fade out before the stop.
   virtual void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
                          Nanos first_sample_time) = 0;
 

@@ -47,6 +47,7 @@ void SbDsp::attach(IoBus& bus) {
 void SbDsp::reset_state() {
   catch_up();
   flush();
+  if (sink_) sink_(nullptr, 0, output_rate_, scheduler_.now());  // the stream stops here
   playing_ = false;
   bytes_left_ = 0;
   speaker_on_ = false;
@@ -140,6 +141,7 @@ void SbDsp::run_command() {
       break;
     case kDspHaltDma:
       flush();
+      if (sink_) sink_(nullptr, 0, output_rate_, now);  // the stream stops here
       playing_ = false;
       break;
     case kDspContinueDma:

@@ -64,6 +64,14 @@ TEST(CommandLine, Defaults) {
   EXPECT_EQ(o.vbe_granularity_kb, 64);
   EXPECT_EQ(o.dos_directory, std::filesystem::path("."));
   EXPECT_TRUE(machine_config(o).sound_card_present);
+  EXPECT_EQ(o.volume, 100);
+}
+
+TEST(CommandLine, VolumeIsAPercentage) {
+  for (auto [text, volume] :
+       {std::pair{"0", 0}, std::pair{"35", 35}, std::pair{"100", 100}, std::pair{"007", 7}}) {
+    EXPECT_EQ(parse_command_line({"--volume", text}).volume, volume) << text;
+  }
 }
 
 TEST(CommandLine, BadOptionsNameTheCause) {
@@ -77,6 +85,10 @@ TEST(CommandLine, BadOptionsNameTheCause) {
       {{"--scale", "0"}, "--scale"},          {{"--scale", "2x"}, "--scale"},
       {{"--sb-base", "225"}, "--sb-base"},    {{"--sb-base", "300"}, "--sb-base"},
       {{"--sb-irq", "4"}, "--sb-irq"},        {{"--vbe-granularity", "8"}, "--vbe-granularity"},
+      {{"--volume", "101"}, "0 to 100"},      {{"--volume", "-0"}, "--volume"},
+      {{"--volume", "+5"}, "--volume"},       {{"--volume", "50%"}, "--volume"},
+      {{"--volume", ""}, "--volume"},         {{"--volume", "99999999999"}, "0 to 100"},
+      {{"--volume", "0x10"}, "--volume"},     {{"--volume"}, "needs a value"},
   };
   for (const Case& c : cases) {
     try {

@@ -19,6 +19,7 @@ class FakeHost : public HostLink {
   std::vector<uint8_t> audio;
   std::vector<Nanos> audio_chunk_times;
   uint32_t audio_rate = 0;
+  int audio_stops = 0;  // calls without bytes: the DSP stopped
   std::string console;
   int services = 0;
 
@@ -30,6 +31,10 @@ class FakeHost : public HostLink {
   }
   void sleep_until(Nanos) override {}
   void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos first) override {
+    if (count == 0) {
+      ++audio_stops;
+      return;
+    }
     audio.insert(audio.end(), samples, samples + count);
     audio_chunk_times.push_back(first);
     audio_rate = rate_hz;

@@ -169,8 +169,10 @@ TEST_F(DspTest, HaltStopsTheTransferAndSpeakerOffSilences) {
   machine.flush_sound();
   ASSERT_FALSE(host.audio.empty());
   EXPECT_EQ(host.audio.back(), 0x20);
+  const int stops = host.audio_stops;
   dsp_write(0xd0);
   EXPECT_FALSE(machine.dsp()->playing());
+  EXPECT_EQ(host.audio_stops, stops + 1);  // the host hears that the stream stopped
   const uint16_t count = dma_count();
   const size_t played = host.audio.size();
   machine.bios_wait_us(20'000);
