@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "host/console_text.h"
+#include "host/key_holds.h"
 #include "host/script.h"
 #include "host/wav_writer.h"
 #include "platform/host_link.h"
@@ -36,6 +37,7 @@ class HeadlessHost : public platform::HostLink {
   size_t next_ = 0;
   platform::Nanos time_limit_ = platform::kNever;
   WavWriter* wav_ = nullptr;
+  KeyHolds holds_;  // the wheel's taps, as the window makes them
   Console console_;
 };
 

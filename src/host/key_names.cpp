@@ -27,8 +27,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"F8", kPlain(0x42)},      {"F9", kPlain(0x43)},        {"F10", kPlain(0x44)},
     {"F11", kPlain(0x57)},     {"F12", kPlain(0x58)},       {"Minus", kPlain(0x0c)},
     {"Equals", kPlain(0x0d)},  {"LBracket", kPlain(0x1a)},  {"RBracket", kPlain(0x1b)},
-    {"KpMinus", kPlain(0x4a)}, {"KpPlus", kPlain(0x4e)},    {"Up", kGrey(0x48)},
-    {"Down", kGrey(0x50)},     {"Left", kGrey(0x4b)},       {"Right", kGrey(0x4d)},
+    {"KpMinus", kPlain(0x4a)}, {"KpPlus", kPlain(0x4e)},    {"Up", kKeyUp},
+    {"Down", kKeyDown},        {"Left", kGrey(0x4b)},       {"Right", kGrey(0x4d)},
     {"Home", kGrey(0x47)},     {"End", kGrey(0x4f)},        {"PgUp", kGrey(0x49)},
     {"PgDn", kGrey(0x51)},
 };

@@ -15,7 +15,7 @@
 
 namespace zeb4::host {
 
-enum class ActionKind { kPress, kRelease, kMouse, kButton, kShot, kState };
+enum class ActionKind { kPress, kRelease, kMouse, kWheel, kButton, kShot, kState };
 
 struct ScriptAction {
   ActionKind kind = ActionKind::kPress;
@@ -23,6 +23,7 @@ struct ScriptAction {
   int line = 0;            // where it came from, for messages
   KeyCode key;             // kPress, kRelease
   int dx = 0, dy = 0;      // kMouse, in mickeys
+  int notches = 0;         // kWheel: positive toward the user (down)
   int button = 0;          // kButton: 0 left, 1 right
   bool down = false;       // kButton
   std::string path;        // kShot, kState

@@ -19,8 +19,6 @@ namespace {
 
 using platform::Nanos;
 
-// The mouse wheel moves by one text row (8 pixels, 16 mickeys) a notch.
-constexpr int kMickeysPerWheelNotch = 16;
 constexpr int kSdlWaitLimitMs = 1000;
 constexpr Nanos kShortSleep = 4 * platform::kNanosPerMilli;
 constexpr int kMaxScreenshots = 10'000;
@@ -132,8 +130,10 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
     case SDL_MOUSEWHEEL: {
       int notches = e.wheel.y;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      // Wheel away from the user (positive) moves up.
-      if (notches != 0) machine.mouse_move(0, -notches * kMickeysPerWheelNotch);
+      // SDL counts a turn away from the user as positive: that is Up.
+      if (notches != 0) {
+        holds_.turn_wheel(-notches, machine.now(), send_key(machine), key_waiting_in(machine));
+      }
       break;
     }
     default:

@@ -59,5 +59,93 @@ TEST_F(KeyHoldsTest, PressAgainBeforeTheLateReleaseReleasesFirst) {
   EXPECT_EQ(sent.back(), (Sent{0x01, false}));
 }
 
+// The wheel's taps against a BIOS buffer that the test empties by hand.
+class WheelTest : public KeyHoldsTest {
+ protected:
+  void turn(int notches, double ms) { holds.turn_wheel(notches, at(ms), send, waiting); }
+  void run_until(double ms) {
+    // As the hosts do: service whenever the holds ask for it.
+    while (holds.next_release() <= at(ms)) holds.release_due(holds.next_release(), send);
+  }
+  void take(double ms) {
+    run_until(ms);
+    buffered = false;
+  }
+  static platform::Nanos at(double ms) { return platform::Nanos(ms * kNanosPerMilli); }
+
+  bool buffered = false;
+  KeyHolds::Send send = [this](KeyCode c, bool down) {
+    sent.push_back({c.make, down});
+    if (down) buffered = true;
+  };
+  KeyHolds::KeyWaiting waiting = [this] { return buffered; };
+};
+
+TEST_F(WheelTest, EachNotchIsOneTapHeldUntilTakenAndThenItsHold) {
+  turn(2, 0);  // toward the user: Down, twice
+  EXPECT_EQ(sent, (std::vector<Sent>{{0x50, true}}));
+  take(3.1);  // the program takes the key from the buffer
+  // Seen within a poll; held from then on.
+  const double taken_seen = 3.25;
+  run_until(taken_seen + 47.7);
+  EXPECT_EQ(sent.size(), 1u);
+  run_until(taken_seen + 47.9);
+  EXPECT_EQ(sent, (std::vector<Sent>{{0x50, true}, {0x50, false}}));
+  // The next tap after the gap, not before.
+  run_until(taken_seen + 47.8 + 4.9);
+  EXPECT_EQ(sent.size(), 2u);
+  run_until(taken_seen + 47.8 + 5.1);
+  EXPECT_EQ(sent.back(), (Sent{0x50, true}));
+  take(60);
+  run_until(200);
+  EXPECT_EQ(sent.size(), 4u);
+  EXPECT_EQ(holds.next_release(), platform::kNever);
+}
+
+TEST_F(WheelTest, NotchesAwayAreUpAndNoNotchIsLost) {
+  turn(-1, 0);
+  turn(-2, 1);  // more while the first is down: queued behind it
+  turn(1, 2);
+  // The program takes each key a millisecond after it comes.
+  for (double ms = 1; ms < 400; ms += 1) take(ms);
+  EXPECT_EQ(sent, (std::vector<Sent>{{0x48, true},
+                                     {0x48, false},
+                                     {0x48, true},
+                                     {0x48, false},
+                                     {0x48, true},
+                                     {0x48, false},
+                                     {0x50, true},
+                                     {0x50, false}}));
+}
+
+TEST_F(WheelTest, AnUntakenTapIsLetGoBeforeItRepeatsAndTheNextWaitsForTheBuffer) {
+  buffered = true;  // a key the program has not read
+  turn(2, 0);
+  run_until(100);
+  EXPECT_TRUE(sent.empty());
+  take(100);
+  run_until(111);
+  ASSERT_EQ(sent, (std::vector<Sent>{{0x50, true}}));
+  // Not taken: released before the keyboard's 500 ms typematic delay.
+  run_until(100 + 399);
+  EXPECT_EQ(sent.size(), 1u);
+  run_until(100 + 421);
+  EXPECT_EQ(sent.size(), 2u);
+  // Its key is still in the buffer: the second notch waits for it.
+  run_until(1000);
+  EXPECT_EQ(sent.size(), 2u);
+  take(1000);
+  run_until(1011);
+  EXPECT_EQ(sent.back(), (Sent{0x50, true}));
+}
+
+TEST_F(WheelTest, ARealKeyOfTheSameNameTakesOver) {
+  turn(1, 0);
+  holds.key(kKeyDown, true, at(10), send);  // the reader presses Down meanwhile
+  EXPECT_EQ(sent, (std::vector<Sent>{{0x50, true}, {0x50, false}, {0x50, true}}));
+  run_until(300);
+  EXPECT_EQ(sent.size(), 3u);  // held as long as the reader holds it
+}
+
 }  // namespace
 }  // namespace zeb4::host
