@@ -137,7 +137,7 @@ runs it without sound.
   --max-time S          headless: stop after S seconds of machine time
                         (default 3600; exit status 124)
   --scale N             initial window size, N times 640x480
-  --integer-scale       scale the picture by whole multiples only
+  --integer-scale       show the picture at a whole multiple of 640x480 only
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
   --help, --version
 Testing:
@@ -148,7 +148,8 @@ Testing:
   --dir DIR             the DOS current directory (default .)
   --report              window: print frames shown, audio latency, underruns at the end
 
-In the window, F12 writes the screen as a PNG into the current directory.
+In the window, F12 writes the screen at 4:3 as a PNG into the current
+directory; the window's size is kept in $XDG_CONFIG_HOME/zeb4/window.conf.
 Exit status: 0 normal end, 1 the magazine's failure exits, 2 host error,
 124 headless time limit reached.
 )";

@@ -12,6 +12,7 @@
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
+#include "host/sharp_scale.h"
 #include "host/wav_writer.h"
 
 namespace zeb4::host {
@@ -146,7 +147,8 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
   machine.render(frame);
   std::filesystem::path name = next_screenshot_name();
   try {
-    write_png(name, frame);
+    // As the reader sees it: at 4:3, with square pixels.
+    write_png(name, reader_view(frame));
     std::cerr << "zeb4: screen written to " << name.string() << '\n';
   } catch (const platform::HostError& e) {
     // A failed screenshot must not end the magazine.
