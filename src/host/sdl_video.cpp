@@ -7,7 +7,6 @@
 #include <iostream>
 #include <string>
 
-#include "host/sharp_scale.h"
 #include "platform/types.h"
 
 namespace zeb4::host {
@@ -254,7 +253,7 @@ void SdlVideo::redraw() {
 
 void SdlVideo::scale_on_the_cpu(const SDL_Rect& picture) {
   if (picture.w <= 0 || picture.h <= 0 || frame_.rgb.empty()) return;
-  scale_sharp(frame_, picture.w, picture.h, scaled_);
+  scaler_.scale(frame_, picture.w, picture.h, scaled_);
   SDL_UpdateTexture(picture_texture_, nullptr, scaled_.data(),
                     picture.w * static_cast<int>(sizeof(uint32_t)));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/sharp_scale.h"
 #include "host/window_settings.h"
 #include "platform/frame.h"
 
@@ -71,6 +72,7 @@ class SdlVideo {
   SDL_Texture* scaled_texture_ = nullptr;   // whole-multiple copy, linear
   SDL_Texture* picture_texture_ = nullptr;  // the software path's scaled frame
   platform::Frame frame_;                   // the last frame
+  SharpScaler scaler_;
   std::vector<uint32_t> scaled_;
   int picture_width_ = 0, picture_height_ = 0;
   std::filesystem::path settings_path_;

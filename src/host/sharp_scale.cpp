@@ -11,20 +11,14 @@ namespace {
 constexpr uint32_t kWeightOne = 256;
 constexpr int kWeightBits = 8;
 
-// For each output pixel of one axis, the source pixels it covers and how
-// much of it each covers. Enlarging by a whole number first changes nothing
-// here: the enlarged picture is made of whole source pixels, so averaging it
-// over an output pixel gives exactly the source pixels weighted by the share
-// of the output pixel they cover, which is what is computed.
-struct AxisTaps {
-  std::vector<int> first;   // first source pixel of output pixel j
-  std::vector<int> offset;  // its weights start at weights[offset[j]]
-  std::vector<int> count;   // how many source pixels
-  std::vector<uint32_t> weights;
-};
-
+// Enlarging by a whole number first changes nothing in the taps: the
+// enlarged picture is made of whole source pixels, so averaging it over an
+// output pixel gives exactly the source pixels weighted by the share of the
+// output pixel they cover, which is what the taps hold.
 AxisTaps axis_taps(int source, int output) {
   AxisTaps t;
+  t.source = source;
+  t.output = output;
   t.first.resize(size_t(output));
   t.offset.resize(size_t(output));
   t.count.resize(size_t(output));
@@ -45,55 +39,132 @@ AxisTaps axis_taps(int source, int output) {
       t.weights.push_back(upto - given);
       given = upto;
     }
+    t.most = std::max(t.most, s1 - s0);
   }
+  if (t.most > 2) return t;
+  // Every pixel as two taps: a single one gets a second of weight 0, on
+  // itself so that it reads nothing past the row.
+  t.most = 2;
+  t.step.assign(size_t(output), 1);
+  std::vector<uint32_t> pairs;
+  for (int j = 0; j < output; ++j) {
+    const uint32_t* w = t.weights.data() + t.offset[size_t(j)];
+    const bool one = t.count[size_t(j)] == 1;
+    pairs.push_back(w[0]);
+    pairs.push_back(one ? 0 : w[1]);
+    if (one) t.step[size_t(j)] = 0;
+    t.offset[size_t(j)] = 2 * j;
+    t.count[size_t(j)] = one ? 1 : 2;
+  }
+  t.weights = std::move(pairs);
   return t;
 }
 
 }  // namespace
 
-void scale_sharp(const platform::Frame& frame, int width, int height, std::vector<uint32_t>& out) {
-  out.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0);
-  if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0) return;
-  const AxisTaps across = axis_taps(frame.width, width);
-  const AxisTaps down = axis_taps(frame.height, height);
+void SharpScaler::scale(const platform::Frame& frame, int width, int height,
+                        std::vector<uint32_t>& out) {
+  if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0) {
+    out.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0);
+    return;
+  }
+  out.resize(size_t(width) * size_t(height));  // every pixel is written below
+  if (across_.source != frame.width || across_.output != width) {
+    across_ = axis_taps(frame.width, width);
+  }
+  if (down_.source != frame.height || down_.output != height) {
+    down_ = axis_taps(frame.height, height);
+  }
+  const AxisTaps& across = across_;
+  const AxisTaps& down = down_;
 
-  // Across first: each source row to `width` pixels, three 16-bit channels.
-  std::vector<uint16_t> rows(size_t(width) * 3 * size_t(frame.height));
+  // Across first: each source row to `width` pixels, as three planes of
+  // 16-bit channels (8.8 fixed point), red and blue weighted together in
+  // one 32-bit product.
+  const size_t plane = size_t(width);
+  rows_.resize(plane * 3 * size_t(frame.height));
+  uint16_t* const rows = rows_.data();
   for (int y = 0; y < frame.height; ++y) {
     const uint32_t* src = frame.rgb.data() + size_t(y) * size_t(frame.width);
-    uint16_t* dst = rows.data() + size_t(y) * size_t(width) * 3;
+    uint16_t* red = rows + size_t(y) * plane * 3;
+    uint16_t* green = red + plane;
+    uint16_t* blue = green + plane;
+    if (across.most == 2) {
+      // Enlarging: always two taps (the second of weight 0 where one does),
+      // without a branch.
+      for (int x = 0; x < width; ++x) {
+        const uint32_t* w = across.weights.data() + 2 * size_t(x);
+        const uint32_t p = src[across.first[size_t(x)]];
+        const uint32_t q = src[across.first[size_t(x)] + across.step[size_t(x)]];
+        const uint32_t rb = (p & 0xff00ff) * w[0] + (q & 0xff00ff) * w[1];
+        red[x] = uint16_t(rb >> 16);
+        green[x] = uint16_t((p >> 8 & 0xff) * w[0] + (q >> 8 & 0xff) * w[1]);
+        blue[x] = uint16_t(rb);
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
       const uint32_t* w = across.weights.data() + across.offset[size_t(x)];
       const uint32_t* p = src + across.first[size_t(x)];
-      uint32_t r = 0, g = 0, b = 0;
+      uint32_t rb = 0, g = 0;
       for (int i = 0; i < across.count[size_t(x)]; ++i) {
-        r += (p[i] >> 16 & 0xff) * w[i];
+        rb += (p[i] & 0xff00ff) * w[i];
         g += (p[i] >> 8 & 0xff) * w[i];
-        b += (p[i] & 0xff) * w[i];
       }
-      dst[3 * x] = uint16_t(r);
-      dst[3 * x + 1] = uint16_t(g);
-      dst[3 * x + 2] = uint16_t(b);
+      red[x] = uint16_t(rb >> 16);
+      green[x] = uint16_t(g);
+      blue[x] = uint16_t(rb);
     }
   }
-  // Then down: each output row from the rows it covers.
-  std::vector<uint32_t> sum(size_t(width) * 3);
-  constexpr uint32_t kRound = 1u << (2 * kWeightBits - 1);
+  // Then down. Enlarging, most output rows lie inside one source row and
+  // are that row as it is (rounded once, kept in `whole`); the others cover
+  // two rows and are blended; only a reduction covers more.
+  const size_t channels = plane * 3;
+  constexpr int kShift = 2 * kWeightBits;
+  constexpr uint32_t kRound = 1u << (kShift - 1);
+  const auto pack = [&](uint32_t r, uint32_t g, uint32_t b) {
+    return (r + kRound) >> kShift << 16 | (g + kRound) >> kShift << 8 | (b + kRound) >> kShift;
+  };
+  whole_.resize(plane * size_t(frame.height));
+  uint32_t* const whole = whole_.data();
+  for (int y = 0; y < frame.height; ++y) {
+    const uint16_t* c = rows + size_t(y) * channels;
+    uint32_t* dst = whole + size_t(y) * plane;
+    for (size_t x = 0; x < plane; ++x) {
+      dst[x] = pack(c[x] * kWeightOne, c[plane + x] * kWeightOne, c[2 * plane + x] * kWeightOne);
+    }
+  }
+  sum_.resize(channels);
+  uint32_t* const sum = sum_.data();
   for (int y = 0; y < height; ++y) {
-    std::fill(sum.begin(), sum.end(), 0);
     const uint32_t* w = down.weights.data() + down.offset[size_t(y)];
-    for (int i = 0; i < down.count[size_t(y)]; ++i) {
-      const uint16_t* row = rows.data() + size_t(down.first[size_t(y)] + i) * size_t(width) * 3;
-      for (size_t k = 0; k < sum.size(); ++k) sum[k] += row[k] * w[i];
+    const int from = down.first[size_t(y)];
+    const int count = down.count[size_t(y)];
+    uint32_t* dst = out.data() + size_t(y) * plane;
+    if (count == 1) {
+      std::copy_n(whole + size_t(from) * plane, plane, dst);
+      continue;
     }
-    uint32_t* dst = out.data() + size_t(y) * size_t(width);
-    for (int x = 0; x < width; ++x) {
-      const uint32_t r = (sum[3 * size_t(x)] + kRound) >> (2 * kWeightBits);
-      const uint32_t g = (sum[3 * size_t(x) + 1] + kRound) >> (2 * kWeightBits);
-      const uint32_t b = (sum[3 * size_t(x) + 2] + kRound) >> (2 * kWeightBits);
-      dst[x] = r << 16 | g << 8 | b;
+    const uint16_t* a = rows + size_t(from) * channels;
+    if (count == 2) {
+      const uint16_t* b = a + channels;
+      for (size_t x = 0; x < plane; ++x) {
+        dst[x] = pack(a[x] * w[0] + b[x] * w[1], a[plane + x] * w[0] + b[plane + x] * w[1],
+                      a[2 * plane + x] * w[0] + b[2 * plane + x] * w[1]);
+      }
+      continue;
     }
+    std::fill_n(sum, channels, 0);
+    for (int i = 0; i < count; ++i) {
+      const uint16_t* row = a + size_t(i) * channels;
+      for (size_t k = 0; k < channels; ++k) sum[k] += row[k] * w[i];
+    }
+    for (size_t x = 0; x < plane; ++x) dst[x] = pack(sum[x], sum[plane + x], sum[2 * plane + x]);
   }
+}
+
+void scale_sharp(const platform::Frame& frame, int width, int height, std::vector<uint32_t>& out) {
+  SharpScaler().scale(frame, width, height, out);
 }
 
 platform::Frame reader_view(const platform::Frame& frame) {

@@ -13,7 +13,35 @@
 
 namespace zeb4::host {
 
-// The frame at `width` x `height`, 0x00RRGGBB row-major into `out`.
+// For each output pixel of one axis, the source pixels it covers and how
+// much of it each covers, in 1/256.
+struct AxisTaps {
+  int source = 0, output = 0;
+  std::vector<int> first;   // first source pixel of output pixel j
+  std::vector<int> offset;  // its weights start at weights[offset[j]]
+  std::vector<int> count;   // how many source pixels
+  std::vector<uint32_t> weights;
+  // Enlarging, most is 2 and every pixel has two weights (the second 0
+  // where one source pixel covers it), its second pixel `step` after the first.
+  int most = 0;
+  std::vector<int> step;
+};
+
+// Scales frame after frame, keeping its tables and buffers between them
+// (the window's software path scales every frame that changes).
+class SharpScaler {
+ public:
+  // The frame at `width` x `height`, 0x00RRGGBB row-major into `out`.
+  void scale(const platform::Frame& frame, int width, int height, std::vector<uint32_t>& out);
+
+ private:
+  AxisTaps across_, down_;
+  std::vector<uint16_t> rows_;   // the frame's rows scaled across, 8.8 fixed point
+  std::vector<uint32_t> whole_;  // the same rounded to pixels
+  std::vector<uint32_t> sum_;
+};
+
+// One frame scaled by a SharpScaler of its own.
 void scale_sharp(const platform::Frame& frame, int width, int height, std::vector<uint32_t>& out);
 
 // The frame as the reader sees it, at 4:3 with square pixels: a 640x480
