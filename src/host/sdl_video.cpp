@@ -15,11 +15,10 @@ namespace {
 using platform::HostError;
 
 // The window at scale 1: VBE mode 101h pixel for pixel.
-constexpr int kBaseWidth = 640;
-constexpr int kBaseHeight = 480;
+constexpr int kBaseWidth = kPictureWidth;
+constexpr int kBaseHeight = kPictureHeight;
 constexpr int kVirtualWidth = 640;
 constexpr int kVirtualHeight = 200;
-constexpr double kDisplayAspect = 4.0 / 3.0;
 constexpr double kDefaultRefreshHz = 60.0;
 
 // The largest whole multiple of 640x480 that fits `room` (physical pixels).
@@ -99,7 +98,7 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
   }
   // A GPU scales in two passes for nothing; SDL's software renderer only
   // stretches, by nearest neighbour or plain linear, so there the CPU scales
-  // in one pass (scale_sharp) and the renderer copies the picture 1:1.
+  // in one pass (SharpScaler) and the renderer copies the picture 1:1.
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   two_pass_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0 &&
@@ -165,19 +164,8 @@ SdlVideo::~SdlVideo() {
 SDL_Rect SdlVideo::picture_rect() const {
   int dw = 0, dh = 0;
   SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-  int w = 0, h = 0;
-  // Whole multiples of 640x480 for every frame: a picture is exact, and a
-  // text screen fills the same rectangle (no whole multiple of 720x400 is
-  // 4:3 short of 20 by 27), so screens do not change size between the two.
-  if (integer_scale_ && dw >= kBaseWidth && dh >= kBaseHeight) {
-    const int n = largest_scale(dw, dh);
-    w = n * kBaseWidth;
-    h = n * kBaseHeight;
-  } else {
-    w = std::min(dw, static_cast<int>(std::lround(dh * kDisplayAspect)));
-    h = std::min(dh, static_cast<int>(std::lround(w / kDisplayAspect)));
-  }
-  return SDL_Rect{(dw - w) / 2, (dh - h) / 2, w, h};
+  const Placement p = place_picture(dw, dh, integer_scale_);
+  return SDL_Rect{p.x, p.y, p.width, p.height};
 }
 
 void SdlVideo::ensure_textures(int frame_width, int frame_height, const SDL_Rect& picture) {

@@ -4,7 +4,7 @@
 // Frames are scaled by the sharp bilinear method (sharp_scale.h): with a
 // GPU in two passes, nearest-neighbour to a whole multiple of the frame's
 // size at least as large as the picture on screen, then linear down to the
-// picture's size; with SDL's software renderer by scale_sharp() on the CPU.
+// picture's size; with SDL's software renderer by a SharpScaler on the CPU.
 // Either way every emulated pixel keeps an even size and only its edges are
 // blended. The desktop's pointer is hidden over the window: the magazine
 // draws its own.

@@ -11,6 +11,8 @@ namespace {
 constexpr uint32_t kWeightOne = 256;
 constexpr int kWeightBits = 8;
 
+constexpr double kDisplayAspect = 4.0 / 3.0;
+
 // Enlarging by a whole number first changes nothing in the taps: the
 // enlarged picture is made of whole source pixels, so averaging it over an
 // output pixel gives exactly the source pixels weighted by the share of the
@@ -161,6 +163,19 @@ void SharpScaler::scale(const platform::Frame& frame, int width, int height,
     }
     for (size_t x = 0; x < plane; ++x) dst[x] = pack(sum[x], sum[plane + x], sum[2 * plane + x]);
   }
+}
+
+Placement place_picture(int width, int height, bool whole_multiples) {
+  int w = 0, h = 0;
+  if (whole_multiples && width >= kPictureWidth && height >= kPictureHeight) {
+    const int n = std::min(width / kPictureWidth, height / kPictureHeight);
+    w = n * kPictureWidth;
+    h = n * kPictureHeight;
+  } else {
+    w = std::min(width, static_cast<int>(std::lround(height * kDisplayAspect)));
+    h = std::min(height, static_cast<int>(std::lround(w / kDisplayAspect)));
+  }
+  return Placement{(width - w) / 2, (height - h) / 2, w, h};
 }
 
 void scale_sharp(const platform::Frame& frame, int width, int height, std::vector<uint32_t>& out) {

@@ -13,6 +13,17 @@
 
 namespace zeb4::host {
 
+// Where a frame goes in an output of `width` x `height` pixels: the largest
+// 4:3 rectangle, centred. With `whole_multiples`, the largest n*640 by n*480
+// for every frame: a picture shows exactly, and a text screen (no whole
+// multiple of 720x400 is 4:3 short of 20 by 27) fills the same rectangle.
+inline constexpr int kPictureWidth = 640;  // VBE mode 101h: square pixels at 4:3
+inline constexpr int kPictureHeight = 480;
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Placement place_picture(int width, int height, bool whole_multiples = false);
+
 // For each output pixel of one axis, the source pixels it covers and how
 // much of it each covers, in 1/256.
 struct AxisTaps {

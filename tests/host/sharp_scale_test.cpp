@@ -7,7 +7,6 @@
 namespace zeb4::host {
 namespace {
 
-using testing::PictureRect;
 using testing::stroke_widths;
 
 // Lines one and two pixels wide, both ways, white on black.
@@ -56,8 +55,8 @@ TEST(SharpScale, EveryStrokeComesOutEquallyWideAtAnySize) {
   };
   for (const Case& c : cases) {
     const platform::Frame frame = lines(c.frame_width, c.frame_height);
-    const auto w = stroke_widths(frame, scaled(frame, c.width, c.height),
-                                 PictureRect{0, 0, c.width, c.height});
+    const auto w =
+        stroke_widths(frame, scaled(frame, c.width, c.height), Placement{0, 0, c.width, c.height});
     EXPECT_GT(w.strokes, 1000) << c.frame_width << " to " << c.width;
     // Within a rounding step of the 8-bit channels over a stroke's pixels.
     EXPECT_LT(w.worst_error, 0.02)
@@ -69,7 +68,7 @@ TEST(SharpScale, TheMeasureFindsNearestNeighboursUnevenStrokes) {
   // 720 to 1280 columns by nearest neighbour: a pixel column becomes one or
   // two, the fault the window once had.
   const platform::Frame frame = lines(720, 400);
-  const auto w = stroke_widths(frame, nearest(frame, 1280, 960), PictureRect{0, 0, 1280, 960});
+  const auto w = stroke_widths(frame, nearest(frame, 1280, 960), Placement{0, 0, 1280, 960});
   EXPECT_GT(w.worst_error, 0.5);
 }
 
@@ -82,6 +81,31 @@ TEST(SharpScale, KeepsAFlatColourAndWholeMultiplesExact) {
   // Twice 640x480: every pixel a 2x2 block of its own colour.
   const platform::Frame frame = lines(640, 480);
   EXPECT_EQ(scaled(frame, 1280, 960).rgb, nearest(frame, 1280, 960).rgb);
+}
+
+TEST(SharpScale, ThePictureIsTheLargestFourToThreeOrWholeMultiple) {
+  struct Case {
+    int width, height;
+    bool whole;
+    Placement expected;
+  };
+  const Case cases[] = {
+      {1920, 1080, false, {240, 0, 1440, 1080}},
+      {1280, 1024, false, {0, 32, 1280, 960}},
+      {1000, 700, false, {33, 0, 933, 700}},
+      {1920, 1080, true, {320, 60, 1280, 960}},
+      {1000, 700, true, {180, 110, 640, 480}},
+      {2560, 1440, true, {320, 0, 1920, 1440}},
+      // Smaller than 640x480: as large as fits after all.
+      {600, 400, true, {33, 0, 533, 400}},
+  };
+  for (const Case& c : cases) {
+    const Placement p = place_picture(c.width, c.height, c.whole);
+    EXPECT_EQ(p.x, c.expected.x) << c.width << "x" << c.height << " " << c.whole;
+    EXPECT_EQ(p.y, c.expected.y) << c.width << "x" << c.height << " " << c.whole;
+    EXPECT_EQ(p.width, c.expected.width) << c.width << "x" << c.height << " " << c.whole;
+    EXPECT_EQ(p.height, c.expected.height) << c.width << "x" << c.height << " " << c.whole;
+  }
 }
 
 TEST(SharpScale, ReaderViewIsTheScreenAtFourToThree) {

@@ -12,13 +12,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/sharp_scale.h"
 #include "platform/frame.h"
 
 namespace zeb4::host::testing {
-
-struct PictureRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 struct StrokeWidths {
   int strokes = 0;
@@ -41,7 +38,7 @@ inline platform::Frame transposed(const platform::Frame& f) {
 
 // Strokes across the rows of `frame` as `shown` has them in `rect`.
 inline StrokeWidths row_stroke_widths(const platform::Frame& frame, const platform::Frame& shown,
-                                      PictureRect rect) {
+                                      Placement rect) {
   constexpr int kClear = 2;         // background pixels needed on either side
   constexpr double kContrast = 96;  // least colour distance worth measuring
   const auto channel = [](uint32_t p, int c) { return double(p >> (16 - 8 * c) & 0xff); };
@@ -89,10 +86,10 @@ inline StrokeWidths row_stroke_widths(const platform::Frame& frame, const platfo
 
 // Strokes in both directions: across the rows and down the columns.
 inline StrokeWidths stroke_widths(const platform::Frame& frame, const platform::Frame& shown,
-                                  PictureRect rect) {
+                                  Placement rect) {
   StrokeWidths across = row_stroke_widths(frame, shown, rect);
   StrokeWidths down = row_stroke_widths(transposed(frame), transposed(shown),
-                                        PictureRect{rect.y, rect.x, rect.height, rect.width});
+                                        Placement{rect.y, rect.x, rect.height, rect.width});
   across.strokes += down.strokes;
   across.worst_error = std::max(across.worst_error, down.worst_error);
   across.least = std::min(across.least, down.least);

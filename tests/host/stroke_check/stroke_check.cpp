@@ -21,12 +21,12 @@
 
 namespace {
 
-using zeb4::host::testing::PictureRect;
+using zeb4::host::Placement;
 using zeb4::platform::Frame;
 
 // Mean difference per channel, out of 255, between the frame and the
 // picture reduced back to the frame's size.
-double difference(const Frame& frame, const Frame& shown, PictureRect rect) {
+double difference(const Frame& frame, const Frame& shown, Placement rect) {
   Frame picture;
   picture.width = rect.width;
   picture.height = rect.height;
@@ -61,11 +61,7 @@ int main(int argc, char** argv) {
   try {
     const Frame frame = zeb4::host::read_png(argv[1]);
     const Frame shown = zeb4::host::read_png(argv[2]);
-    PictureRect rect;
-    rect.width = std::min(shown.width, int(std::lround(shown.height * 4.0 / 3.0)));
-    rect.height = std::min(shown.height, int(std::lround(rect.width * 3.0 / 4.0)));
-    rect.x = (shown.width - rect.width) / 2;
-    rect.y = (shown.height - rect.height) / 2;
+    const Placement rect = zeb4::host::place_picture(shown.width, shown.height);
     // A few levels apart: the same screen, whatever the scaling blends.
     constexpr double kSameScreen = 4.0;
     if (same) return difference(frame, shown, rect) <= kSameScreen ? 0 : 1;
