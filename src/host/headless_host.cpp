@@ -41,7 +41,7 @@ void HeadlessHost::run_action(platform::Machine& machine, const ScriptAction& a)
       machine.mouse_move(a.dx, a.dy);
       break;
     case ActionKind::kWheel:
-      holds_.turn_wheel(a.notches, machine.now(), send_to(machine), key_waiting_in(machine));
+      holds_.turn_wheel(a.notches, machine.now(), send_to(machine), watch_of(machine));
       break;
     case ActionKind::kButton:
       machine.mouse_button(a.button, a.down);

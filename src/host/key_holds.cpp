@@ -31,9 +31,8 @@ void KeyHolds::key(KeyCode code, bool down, platform::Nanos now, const Send& sen
   }
 }
 
-void KeyHolds::turn_wheel(int notches, platform::Nanos now, const Send& send,
-                          KeyWaiting key_waiting) {
-  key_waiting_ = std::move(key_waiting);
+void KeyHolds::turn_wheel(int notches, platform::Nanos now, const Send& send, Watch watch) {
+  watch_ = std::move(watch);
   wheel_queue_.insert(wheel_queue_.end(), size_t(std::abs(notches)),
                       notches > 0 ? kKeyDown : kKeyUp);
   step_wheel(now, send);
@@ -62,15 +61,13 @@ void KeyHolds::step_wheel(platform::Nanos now, const Send& send) {
   wheel_due_ = platform::kNever;
   if (wheel_tap_) {
     WheelTap& tap = *wheel_tap_;
-    if (tap.taken_at == platform::kNever && !key_waiting_()) tap.taken_at = now;
-    if (tap.taken_at != platform::kNever) {
-      if (now < tap.taken_at + kWheelHold) {
-        wheel_due_ = tap.taken_at + kWheelHold;
-        return;
-      }
-    } else if (now < tap.pressed_at + kWheelLongestWait) {
-      platform::Nanos poll = now < tap.pressed_at + kWheelQuickTake ? kWheelPoll : kWheelSlowPoll;
-      wheel_due_ = std::min(now + poll, tap.pressed_at + kWheelLongestWait);
+    const uint64_t reads = watch_.data_port_reads() - tap.reads_at_press;
+    if (reads != tap.reads_seen || (!tap.taken && !watch_.key_waiting())) tap.last_seen = now;
+    tap.reads_seen = reads;
+    tap.taken = tap.taken || !watch_.key_waiting();
+    const bool seen = reads >= kWheelReads || (tap.taken && now - tap.last_seen >= kWheelQuiet);
+    if (!seen && now - tap.pressed_at < kWheelLongestWait) {
+      wheel_due_ = now + kWheelPoll;
       return;
     }
     release_wheel_tap(now, send);
@@ -81,7 +78,7 @@ void KeyHolds::step_wheel(platform::Nanos now, const Send& send) {
     return;
   }
   // A key the program has not read yet comes first.
-  if (key_waiting_()) {
+  if (watch_.key_waiting()) {
     wheel_due_ = now + kWheelSlowPoll;
     return;
   }
@@ -94,7 +91,7 @@ void KeyHolds::step_wheel(platform::Nanos now, const Send& send) {
     held_.erase(held);
     send(code, false);
   }
-  wheel_tap_ = WheelTap{code, now};
+  wheel_tap_ = WheelTap{code, now, watch_.data_port_reads(), 0, false, now};
   send(code, true);
   wheel_due_ = now + kWheelPoll;
 }
@@ -111,8 +108,9 @@ KeyHolds::Send send_to(platform::Machine& machine) {
   return [&machine](KeyCode code, bool down) { machine.key_event(code.make, down, code.extended); };
 }
 
-KeyHolds::KeyWaiting key_waiting_in(platform::Machine& machine) {
-  return [&machine] { return machine.keyboard().buffered() > 0; };
+KeyHolds::Watch watch_of(platform::Machine& machine) {
+  return {[&machine] { return machine.keyboard().buffered() > 0; },
+          [&machine] { return machine.keyboard().data_port_reads(); }};
 }
 
 }  // namespace zeb4::host

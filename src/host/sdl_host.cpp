@@ -133,7 +133,7 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       // SDL counts a turn away from the user as positive: that is Up.
       if (notches != 0) {
-        holds_.turn_wheel(-notches, machine.now(), send_key(machine), key_waiting_in(machine));
+        holds_.turn_wheel(-notches, machine.now(), send_key(machine), watch_of(machine));
       }
       break;
     }

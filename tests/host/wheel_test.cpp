@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <sstream>
 
 #include "host/png_file.h"
 #include "host/program.h"
@@ -28,8 +28,15 @@ class Wheel : public ::testing::Test {
   }
   // Runs `script`, its shots and states written into the scratch folder.
   void run(const std::string& script) {
-    std::ofstream(dir / "s.script") << std::regex_replace(script, std::regex("(shot|state) "),
-                                                          "$1 " + dir.path().string() + "/");
+    std::istringstream lines(script);
+    std::ofstream file(dir / "s.script");
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("shot ") || line.starts_with("state ")) {
+        line.insert(line.find(' ') + 1, dir.path().string() + "/");
+      }
+      file << line << '\n';
+    }
+    file.close();
     HostOptions options;
     options.headless = true;
     options.dos_directory = dir.path();
@@ -40,11 +47,14 @@ class Wheel : public ::testing::Test {
   // The article's scroll position in scan lines, from a `state` file.
   int scan_line(const std::string& state) {
     const std::string text = testing::read_text(dir / state);
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(
-        text, m, std::regex(R"re("start_address": (\d+), "preset_row_scan": (\d+))re")));
+    const auto number = [&](const std::string& key) {
+      const size_t at = text.find("\"" + key + "\": ");
+      EXPECT_NE(at, std::string::npos) << key;
+      return at == std::string::npos ? 0 : std::stoi(text.substr(at + key.size() + 4));
+    };
     constexpr int kFirstRowAddress = 80, kWordsPerRow = 80, kScanLinesPerRow = 16;
-    return (std::stoi(m[1]) - kFirstRowAddress) / kWordsPerRow * kScanLinesPerRow + std::stoi(m[2]);
+    return (number("start_address") - kFirstRowAddress) / kWordsPerRow * kScanLinesPerRow +
+           number("preset_row_scan");
   }
   std::vector<uint32_t> pixels(const std::string& shot) { return read_png(dir / shot).rgb; }
 
