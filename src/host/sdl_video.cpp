@@ -67,11 +67,12 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
   if (!settings_path_.empty()) saved = load_window_settings(settings_path_);
   SDL_Rect usable{0, 0, kBaseWidth, kBaseHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
-  // A remembered size that no longer fits the desktop is not used; --scale
-  // and --fullscreen say what this run is, else the last run does.
-  if (saved && (saved->width > usable.w || saved->height > usable.h)) saved.reset();
+  // --scale and --fullscreen say what this run is, else the last run does;
+  // a remembered size that no longer fits the desktop is not used.
   fullscreen_ = options.fullscreen || (options.scale == 0 && saved && saved->fullscreen);
-  if (options.scale > 0) saved.reset();
+  if (options.scale > 0 || (saved && (saved->width > usable.w || saved->height > usable.h))) {
+    saved.reset();
+  }
   settings_ = window_size(options.scale, saved, usable, 1.0);
   settings_.fullscreen = fullscreen_;
   // Hidden until its size in physical pixels is known, which only a window
