@@ -33,9 +33,11 @@ start_zeb4() {
   shift
   RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zeb4-window.XXXXXX")
   [ -f "$build/ZEB-4.EXE" ] && cp "$build/ZEB-4.EXE" "$RUN_DIR/"
-  # The window remembers its size in a config folder of the run's own.
+  # The window remembers its size in a config folder of the run's own
+  # (or ZEB4_CONFIG_HOME's, to carry it from one run to the next).
   (cd "$RUN_DIR" && exec env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-    XDG_CONFIG_HOME="$RUN_DIR/config" "$build/zeb4" "$@" >"$RUN_DIR/out.txt" 2>&1) &
+    XDG_CONFIG_HOME="${ZEB4_CONFIG_HOME:-$RUN_DIR/config}" "$build/zeb4" "$@" \
+    >"$RUN_DIR/out.txt" 2>&1) &
   ZEB4_PID=$!
 }
 
