@@ -1,6 +1,6 @@
 # Shared by the window scripts (sourced, not run): a private Xvfb display and
 # a zeb4 window on it in a scratch directory.
-#   start_display            sets DISPLAY, XVFB_PID
+#   start_display [WxH]      sets DISPLAY, XVFB_PID (screen 1280x1024 unless given)
 #   start_zeb4 BUILD ARGS..  sets ZEB4_PID, RUN_DIR (with ZEB-4.EXE when built)
 #   find_window SECONDS      sets WINDOW_ID or fails
 #   stop_all                 ends what this file started
@@ -12,7 +12,7 @@ RUN_DIR=""
 start_display() {
   # Xvfb picks a free display itself and writes its number to the fd given.
   number_file=$(mktemp "${TMPDIR:-/tmp}/zeb4-display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
@@ -33,7 +33,10 @@ start_zeb4() {
   shift
   RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zeb4-window.XXXXXX")
   [ -f "$build/ZEB-4.EXE" ] && cp "$build/ZEB-4.EXE" "$RUN_DIR/"
-  (cd "$RUN_DIR" && exec env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$build/zeb4" "$@" \
+  # The window remembers its size in a config folder of the run's own
+  # (or ZEB4_CONFIG_HOME's, to carry it from one run to the next).
+  (cd "$RUN_DIR" && exec env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+    XDG_CONFIG_HOME="${ZEB4_CONFIG_HOME:-$RUN_DIR/config}" "$build/zeb4" "$@" \
     >"$RUN_DIR/out.txt" 2>&1) &
   ZEB4_PID=$!
 }

@@ -4,6 +4,15 @@ add_executable(zeb4_png_check ${CMAKE_CURRENT_SOURCE_DIR}/host/png_check/png_che
 target_link_libraries(zeb4_png_check PRIVATE zeb4_host zeb4_options)
 add_executable(zeb4_sound_check ${CMAKE_CURRENT_SOURCE_DIR}/host/sound_check/sound_check.cpp)
 target_link_libraries(zeb4_sound_check PRIVATE zeb4_options)
+# The window sharpness test's tools: strokes measured, the window captured.
+add_executable(zeb4_stroke_check ${CMAKE_CURRENT_SOURCE_DIR}/host/stroke_check/stroke_check.cpp)
+target_link_libraries(zeb4_stroke_check PRIVATE zeb4_host zeb4_options)
+target_include_directories(zeb4_stroke_check PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/host)
+find_package(X11)
+if(X11_FOUND)
+  add_executable(zeb4_window_shot ${CMAKE_CURRENT_SOURCE_DIR}/host/window_shot/window_shot.cpp)
+  target_link_libraries(zeb4_window_shot PRIVATE zeb4_host zeb4_options X11::X11)
+endif()
 
 if(TARGET zeb4)
   set(zeb4_run ${CMAKE_CURRENT_SOURCE_DIR}/host/expect_run.cmake)

@@ -19,7 +19,7 @@ HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, WavWriter*
 platform::Nanos HeadlessHost::next_service_time() {
   platform::Nanos next =
       next_ < script_.actions.size() ? script_.actions[next_].at : platform::kNever;
-  return std::min(next, time_limit_);
+  return std::min({next, holds_.next_release(), time_limit_});
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
@@ -30,6 +30,7 @@ void HeadlessHost::service(platform::Machine& machine) {
     const ScriptAction& a = script_.actions[next_++];
     run_action(machine, a);
   }
+  holds_.release_due(now, send_to(machine));
   if (now >= time_limit_) throw platform::HostStop{kStatusTimeLimit};
 }
 
@@ -49,6 +50,9 @@ void HeadlessHost::run_action(platform::Machine& machine, const ScriptAction& a)
       break;
     case ActionKind::kMouse:
       machine.mouse_move(a.dx, a.dy);
+      break;
+    case ActionKind::kWheel:
+      holds_.turn_wheel(a.notches, machine.now(), send_to(machine), watch_of(machine));
       break;
     case ActionKind::kButton:
       machine.mouse_button(a.button, a.down);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "host/console_text.h"
+#include "host/key_holds.h"
 #include "host/script.h"
 #include "host/wav_writer.h"
 #include "io/files.h"
@@ -45,6 +46,7 @@ class HeadlessHost : public platform::HostLink {
   io::OutputRules outputs_;
   platform::Nanos time_limit_ = platform::kNever;
   WavWriter* wav_ = nullptr;
+  KeyHolds holds_;  // the wheel's taps, as the window makes them
   Console console_;
 };
 

@@ -159,7 +159,7 @@ runs it without sound.
   --max-time S          headless: stop after S seconds of machine time
                         (default 3600; exit status 124)
   --scale N             initial window size, N times 640x480
-  --integer-scale       scale the picture by whole multiples only
+  --integer-scale       show the picture at a whole multiple of 640x480 only
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
   --volume N            sound level in percent, 0 to 100 (default 100;
                         Ctrl+M mutes and unmutes)
@@ -173,8 +173,9 @@ Testing:
   --report              window: print frames shown and audio figures (latency,
                         speed ratio, dropouts) at the end
 
-In the window, F12 writes the screen as a PNG into the current directory
-and Ctrl+M mutes and unmutes the sound.
+In the window, F12 writes the screen at 4:3 as a PNG into the current
+directory, Ctrl+M mutes and unmutes the sound, and the window's size is kept
+in $XDG_CONFIG_HOME/zeb4/window.conf.
 Exit status: 0 normal end, 1 the magazine's failure exits, 2 host error,
 124 headless time limit reached.
 )";

@@ -15,6 +15,8 @@ constexpr long long kLongestWaitMs = 24LL * 3600 * 1000;
 constexpr long long kLongestRunMs = kLongestRunSeconds * 1000;
 // Largest mouse step in one command: the INT 33h counters are 16-bit.
 constexpr int kLargestMickeys = 32767;
+// More notches than anyone turns at once; each is a tap of about 55 ms.
+constexpr int kLargestNotches = 1000;
 
 std::vector<std::string_view> split_words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -128,6 +130,10 @@ Script parse_script(std::string_view text, std::string_view name) {
       a.kind = ActionKind::kMouse;
       a.dx = static_cast<int16_t>(p.integer(1, -kLargestMickeys, kLargestMickeys));
       a.dy = static_cast<int16_t>(p.integer(2, -kLargestMickeys, kLargestMickeys));
+    } else if (command == "wheel") {
+      p.expect_arguments(1, 1);
+      a.kind = ActionKind::kWheel;
+      a.notches = static_cast<int16_t>(p.integer(1, -kLargestNotches, kLargestNotches));
     } else if (command == "button") {
       p.expect_arguments(2, 2);
       a.kind = ActionKind::kButton;

@@ -19,7 +19,7 @@
 
 namespace zeb4::host {
 
-enum class ActionKind : uint8_t { kPress, kRelease, kMouse, kButton, kShot, kState };
+enum class ActionKind : uint8_t { kPress, kRelease, kMouse, kWheel, kButton, kShot, kState };
 
 struct ScriptAction {
   platform::Nanos at = 0;  // machine time
@@ -27,6 +27,7 @@ struct ScriptAction {
   ActionKind kind = ActionKind::kPress;
   KeyCode key;             // kPress, kRelease
   uint8_t button = 0;      // kButton: 0 left, 1 right
+  int16_t notches = 0;     // kWheel: positive toward the user (down)
   bool down = false;       // kButton
   int16_t dx = 0, dy = 0;  // kMouse, in mickeys
 };

@@ -12,6 +12,7 @@
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
+#include "host/sharp_scale.h"
 #include "host/wav_writer.h"
 
 namespace zeb4::host {
@@ -19,8 +20,6 @@ namespace {
 
 using platform::Nanos;
 
-// The mouse wheel moves by one text row (8 pixels, 16 mickeys) a notch.
-constexpr int kMickeysPerWheelNotch = 16;
 constexpr int kSdlWaitLimitMs = 1000;
 constexpr Nanos kPumpGap = 250 * platform::kNanosPerMilli;
 constexpr int kMaxScreenshots = 10'000;
@@ -158,8 +157,10 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
     case SDL_MOUSEWHEEL: {
       int notches = e.wheel.y;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      // Wheel away from the user (positive) moves up.
-      if (notches != 0) machine.mouse_move(0, -notches * kMickeysPerWheelNotch);
+      // SDL counts a turn away from the user as positive: that is Up.
+      if (notches != 0) {
+        holds_.turn_wheel(-notches, machine.now(), send_key(machine), watch_of(machine));
+      }
       break;
     }
     default:
@@ -178,7 +179,8 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
   machine.render(frame);
   std::filesystem::path name = next_screenshot_name();
   try {
-    write_png(name, frame);
+    // As the reader sees it: at 4:3, with square pixels.
+    write_png(name, reader_view(frame));
     std::cerr << "zeb4: screen written to " << name.string() << '\n';
   } catch (const platform::HostError& e) {
     // A failed screenshot must not end the magazine.

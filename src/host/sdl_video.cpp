@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "platform/types.h"
@@ -14,24 +15,15 @@ namespace {
 using platform::HostError;
 
 // The window at scale 1: VBE mode 101h pixel for pixel.
-constexpr int kBaseWidth = 640;
-constexpr int kBaseHeight = 480;
+constexpr int kBaseWidth = kPictureWidth;
+constexpr int kBaseHeight = kPictureHeight;
 constexpr int kVirtualWidth = 640;
 constexpr int kVirtualHeight = 200;
-constexpr double kDisplayAspect = 4.0 / 3.0;
 constexpr double kDefaultRefreshHz = 60.0;
-// The window at its default size leaves this much of the desktop free.
-constexpr double kDesktopShare = 0.85;
 
-int default_scale() {
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  int scale = 1;
-  while ((scale + 1) * kBaseWidth <= usable.w * kDesktopShare &&
-         (scale + 1) * kBaseHeight <= usable.h * kDesktopShare) {
-    ++scale;
-  }
-  return scale;
+// The largest whole multiple of 640x480 that fits `room` (physical pixels).
+int largest_scale(int room_width, int room_height) {
+  return std::max(1, std::min(room_width / kBaseWidth, room_height / kBaseHeight));
 }
 
 // A GL renderer that Mesa runs on the CPU (llvmpipe, softpipe) wakes a pool
@@ -55,19 +47,47 @@ bool runs_gl_on_the_cpu(SDL_Renderer* renderer) {
 
 constexpr const char* kWindowTitle = "ZEB-4";
 
+// The window's size in window units: `scale` times 640x480 when it is not
+// 0, else the size `saved`, else the largest such multiple that fits the
+// desktop, all counted in physical pixels, `density` to a window unit.
+WindowSettings window_size(int scale, const std::optional<WindowSettings>& saved,
+                           const SDL_Rect& usable, double density) {
+  if (saved && scale == 0) return *saved;
+  if (scale == 0) {
+    scale =
+        largest_scale(static_cast<int>(usable.w * density), static_cast<int>(usable.h * density));
+  }
+  return WindowSettings{static_cast<int>(std::lround(kBaseWidth * scale / density)),
+                        static_cast<int>(std::lround(kBaseHeight * scale / density)), false};
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_scale) {
-  int scale = options.scale > 0 ? options.scale : default_scale();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  fullscreen_ = options.fullscreen;
+  settings_path_ = window_settings_path();
+  std::optional<WindowSettings> saved;
+  if (!settings_path_.empty()) saved = load_window_settings(settings_path_);
+  SDL_Rect usable{0, 0, kBaseWidth, kBaseHeight};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  // --scale and --fullscreen say what this run is, else the last run does;
+  // a remembered size that no longer fits the desktop is not used.
+  fullscreen_ = options.fullscreen || (options.scale == 0 && saved && saved->fullscreen);
+  if (options.scale > 0 || (saved && (saved->width > usable.w || saved->height > usable.h))) {
+    saved.reset();
+  }
+  settings_ = window_size(options.scale, saved, usable, 1.0);
+  settings_.fullscreen = fullscreen_;
+  // Hidden until its size in physical pixels is known, which only a window
+  // can tell (HiDPI screens count two or more to a window unit).
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kBaseWidth * scale, kBaseHeight * scale, flags);
+                             settings_.width, settings_.height, flags);
   if (!window_) throw HostError(std::string("cannot open a window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
+  SDL_SetWindowMinimumSize(window_, kSmallestWindowWidth, kSmallestWindowHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ && runs_gl_on_the_cpu(renderer_)) {
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is kept as it is.
+  if (renderer_ && !SDL_getenv("SDL_RENDER_DRIVER") && runs_gl_on_the_cpu(renderer_)) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     // The window's own framebuffer would otherwise go through GL as well.
@@ -79,12 +99,26 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
     SDL_DestroyWindow(window_);
     throw HostError("cannot draw in the window: " + why);
   }
-  // The linear pass costs a GPU nothing; drawn by the CPU it would be most of
-  // the cost of a frame, so the software renderer scales nearest-neighbour.
+  // A GPU scales in two passes for nothing; SDL's software renderer only
+  // stretches, by nearest neighbour or plain linear, so there the CPU scales
+  // in one pass (SharpScaler) and the renderer copies the picture 1:1.
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   two_pass_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0 &&
               SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  if (ww > 0 && dw > 0 && dw != ww) {
+    settings_ = window_size(options.scale, saved, usable, double(dw) / ww);
+    settings_.fullscreen = fullscreen_;
+    // Full screen keeps this as the size to come back to.
+    SDL_SetWindowSize(window_, settings_.width, settings_.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  SDL_ShowWindow(window_);
+  // The magazine draws its own pointer where it uses one.
+  SDL_ShowCursor(SDL_DISABLE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -98,6 +132,22 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
 #endif
 }
 
+void SdlVideo::remember_settings() {
+  if (settings_path_.empty()) return;
+  WindowSettings now = settings_;
+  now.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!now.fullscreen) SDL_GetWindowSize(window_, &now.width, &now.height);
+  if (std::optional<WindowSettings> saved = load_window_settings(settings_path_);
+      saved && *saved == now) {
+    return;
+  }
+  try {
+    save_window_settings(settings_path_, now);
+  } catch (const HostError& e) {
+    std::cerr << "zeb4: window size not remembered: " << e.what() << '\n';
+  }
+}
+
 bool SdlVideo::input_queued() const {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ZEB4_HAVE_X11)
   if (x11_display_) return XEventsQueued(static_cast<Display*>(x11_display_), QueuedAlready) > 0;
@@ -106,6 +156,8 @@ bool SdlVideo::input_queued() const {
 }
 
 SdlVideo::~SdlVideo() {
+  remember_settings();
+  if (picture_texture_) SDL_DestroyTexture(picture_texture_);
   if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
   if (frame_texture_) SDL_DestroyTexture(frame_texture_);
   SDL_DestroyRenderer(renderer_);
@@ -115,81 +167,104 @@ SdlVideo::~SdlVideo() {
 SDL_Rect SdlVideo::picture_rect() const {
   int dw = 0, dh = 0;
   SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-  int w = 0, h = 0;
-  if (integer_scale_ && frame_width_ > 0) {
-    // Whole multiples of the frame's width; the height follows at 4:3.
-    int n = dw / frame_width_;
-    while (n > 1 && std::lround(n * frame_width_ / kDisplayAspect) > dh) --n;
-    w = n * frame_width_;
-    h = static_cast<int>(std::lround(w / kDisplayAspect));
-  }
-  if (w == 0 || w > dw || h > dh) {
-    w = std::min(dw, static_cast<int>(std::lround(dh * kDisplayAspect)));
-    h = std::min(dh, static_cast<int>(std::lround(w / kDisplayAspect)));
-  }
-  return SDL_Rect{(dw - w) / 2, (dh - h) / 2, w, h};
+  const Placement p = place_picture(dw, dh, integer_scale_);
+  return SDL_Rect{p.x, p.y, p.width, p.height};
 }
 
 void SdlVideo::ensure_textures(int frame_width, int frame_height, const SDL_Rect& picture) {
-  if (!frame_texture_ || frame_width != frame_width_ || frame_height != frame_height_) {
+  frame_width_ = frame_width;
+  frame_height_ = frame_height;
+  if (two_pass_ && ensure_gpu_textures(picture)) return;
+  two_pass_ = false;
+  if (picture_texture_ && picture.w == picture_width_ && picture.h == picture_height_) return;
+  if (picture_texture_) SDL_DestroyTexture(picture_texture_);
+  picture_texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                        std::max(1, picture.w), std::max(1, picture.h));
+  if (!picture_texture_) throw HostError(std::string("cannot make a texture: ") + SDL_GetError());
+  picture_width_ = picture.w;
+  picture_height_ = picture.h;
+}
+
+bool SdlVideo::ensure_gpu_textures(const SDL_Rect& picture) {
+  if (!frame_texture_ || frame_texture_width_ != frame_width_ ||
+      frame_texture_height_ != frame_height_) {
     if (frame_texture_) SDL_DestroyTexture(frame_texture_);
     frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                       SDL_TEXTUREACCESS_STREAMING, frame_width, frame_height);
-    if (!frame_texture_) throw HostError(std::string("cannot make a texture: ") + SDL_GetError());
+                                       SDL_TEXTUREACCESS_STREAMING, frame_width_, frame_height_);
+    if (!frame_texture_) return false;
     SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
-    frame_width_ = frame_width;
-    frame_height_ = frame_height;
+    frame_texture_width_ = frame_width_;
+    frame_texture_height_ = frame_height_;
   }
-  if (!two_pass_) return;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  int kx = std::max(1, (picture.w + frame_width - 1) / frame_width);
-  int ky = std::max(1, (picture.h + frame_height - 1) / frame_height);
-  int sw = kx * frame_width, sh = ky * frame_height;
-  if (info.max_texture_width > 0) sw = std::min(sw, info.max_texture_width);
-  if (info.max_texture_height > 0) sh = std::min(sh, info.max_texture_height);
-  if (scaled_texture_ && sw == scaled_width_ && sh == scaled_height_) return;
+  int kx = std::max(1, (picture.w + frame_width_ - 1) / frame_width_);
+  int ky = std::max(1, (picture.h + frame_height_ - 1) / frame_height_);
+  int sw = kx * frame_width_, sh = ky * frame_height_;
+  // Past the GPU's largest texture a whole multiple is not to be had.
+  if ((info.max_texture_width > 0 && sw > info.max_texture_width) ||
+      (info.max_texture_height > 0 && sh > info.max_texture_height)) {
+    return false;
+  }
+  if (scaled_texture_ && sw == scaled_width_ && sh == scaled_height_) return true;
   if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
   scaled_texture_ =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, sw, sh);
-  if (!scaled_texture_) {
-    two_pass_ = false;  // draw nearest-neighbour straight to the window
-    return;
-  }
+  if (!scaled_texture_) return false;
   SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
   scaled_width_ = sw;
   scaled_height_ = sh;
+  return true;
 }
 
 void SdlVideo::present(const platform::Frame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return;
-  ensure_textures(frame.width, frame.height, picture_rect());
-  SDL_UpdateTexture(frame_texture_, nullptr, frame.rgb.data(),
-                    frame.width * static_cast<int>(sizeof(uint32_t)));
+  const SDL_Rect picture = picture_rect();
+  ensure_textures(frame.width, frame.height, picture);
+  frame_ = frame;
+  if (two_pass_) {
+    SDL_UpdateTexture(frame_texture_, nullptr, frame.rgb.data(),
+                      frame.width * static_cast<int>(sizeof(uint32_t)));
+  } else {
+    scale_on_the_cpu(picture);
+  }
   draw();
 }
 
 void SdlVideo::redraw() {
-  if (!frame_texture_) return;
-  ensure_textures(frame_width_, frame_height_, picture_rect());
+  if (frame_width_ <= 0) return;
+  const SDL_Rect picture = picture_rect();
+  const bool was_two_pass = two_pass_;
+  const bool resized = picture.w != picture_width_ || picture.h != picture_height_;
+  ensure_textures(frame_width_, frame_height_, picture);
+  if (!two_pass_ && (resized || was_two_pass)) scale_on_the_cpu(picture);
   draw();
+}
+
+void SdlVideo::scale_on_the_cpu(const SDL_Rect& picture) {
+  if (picture.w <= 0 || picture.h <= 0 || frame_.rgb.empty()) return;
+  scaler_.scale(frame_, picture.w, picture.h, scaled_);
+  SDL_UpdateTexture(picture_texture_, nullptr, scaled_.data(),
+                    picture.w * static_cast<int>(sizeof(uint32_t)));
 }
 
 void SdlVideo::draw() {
   SDL_Rect picture = picture_rect();
-  if (two_pass_ && scaled_texture_) {
+  if (two_pass_) {
     SDL_SetRenderTarget(renderer_, scaled_texture_);
     SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, two_pass_ && scaled_texture_ ? scaled_texture_ : frame_texture_,
-                 nullptr, &picture);
+  SDL_RenderCopy(renderer_, two_pass_ ? scaled_texture_ : picture_texture_, nullptr, &picture);
   SDL_RenderPresent(renderer_);
 }
 
 void SdlVideo::toggle_fullscreen() {
+  // The size to come back to, and to remember if the run ends full screen.
+  if (!fullscreen_) SDL_GetWindowSize(window_, &settings_.width, &settings_.height);
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
@@ -217,7 +292,7 @@ VirtualPoint SdlVideo::to_virtual_screen(int window_x, int window_y) const {
 std::string SdlVideo::renderer_name() const {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
-  return std::string(info.name) + (two_pass_ ? ", two passes" : ", nearest");
+  return std::string(info.name) + (two_pass_ ? ", two passes" : ", scaled on the CPU");
 }
 
 double SdlVideo::refresh_interval_ms() const {

@@ -1,18 +1,25 @@
 // The window: shows emulated frames at 4:3 with sharp pixels, HiDPI-aware,
-// with desktop full screen.
+// with desktop full screen; remembers its size between runs.
 //
-// Frames are drawn in two passes: nearest-neighbour to a whole multiple of
-// the frame's size at least as large as the picture on screen, then linear
-// down to the picture's size, so that every emulated pixel keeps an even
-// size and only its edges are blended.
+// Frames are scaled by the sharp bilinear method (sharp_scale.h): with a
+// GPU in two passes, nearest-neighbour to a whole multiple of the frame's
+// size at least as large as the picture on screen, then linear down to the
+// picture's size; with SDL's software renderer by a SharpScaler on the CPU.
+// Either way every emulated pixel keeps an even size and only its edges are
+// blended. The desktop's pointer is hidden over the window: the magazine
+// draws its own.
 #pragma once
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/options.h"
+#include "host/sharp_scale.h"
+#include "host/window_settings.h"
 #include "platform/frame.h"
 
 namespace zeb4::host {
@@ -26,6 +33,7 @@ class SdlVideo {
  public:
   // Throws platform::HostError when no window can be opened.
   explicit SdlVideo(const HostOptions& options);
+  // Remembers the window's size and full-screen state for the next run.
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
@@ -54,12 +62,25 @@ class SdlVideo {
   void draw();
   SDL_Rect picture_rect() const;
   void ensure_textures(int frame_width, int frame_height, const SDL_Rect& picture);
+  // False when the GPU cannot do the two passes at this size.
+  bool ensure_gpu_textures(const SDL_Rect& picture);
+  // The software path: the last frame, scaled to the picture's size.
+  void scale_on_the_cpu(const SDL_Rect& picture);
+  void remember_settings();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_texture_ = nullptr;   // the emulated frame, nearest
-  SDL_Texture* scaled_texture_ = nullptr;  // whole-multiple copy, linear
-  int frame_width_ = 0, frame_height_ = 0;
+  SDL_Texture* frame_texture_ = nullptr;    // the emulated frame, nearest
+  SDL_Texture* scaled_texture_ = nullptr;   // whole-multiple copy, linear
+  SDL_Texture* picture_texture_ = nullptr;  // the software path's scaled frame
+  platform::Frame frame_;                   // the last frame
+  SharpScaler scaler_;
+  std::vector<uint32_t> scaled_;
+  int picture_width_ = 0, picture_height_ = 0;
+  std::filesystem::path settings_path_;
+  WindowSettings settings_;                 // as loaded, then as the window is now
+  int frame_width_ = 0, frame_height_ = 0;  // of the last frame
+  int frame_texture_width_ = 0, frame_texture_height_ = 0;
   int scaled_width_ = 0, scaled_height_ = 0;
   bool integer_scale_ = false;
   bool fullscreen_ = false;

@@ -55,7 +55,12 @@ Keyboard::Keyboard(Memory& memory, Scheduler& scheduler) : memory_(memory), sche
 
 void Keyboard::attach(IoBus& bus) {
   bus.map(
-      kKeyboardDataPort, kKeyboardDataPort, [this](uint16_t) { return latch_; }, nullptr);
+      kKeyboardDataPort, kKeyboardDataPort,
+      [this](uint16_t) {
+        ++data_port_reads_;
+        return latch_;
+      },
+      nullptr);
 }
 
 void Keyboard::reset_buffer() {

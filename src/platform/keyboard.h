@@ -49,6 +49,9 @@ class Keyboard {
   void key_event(uint8_t make_code, bool pressed, bool extended);
 
   uint8_t data_port() const { return latch_; }
+  // How often the program has read port 60h, for a host that holds a key
+  // until the program has seen it (the wheel's taps).
+  uint64_t data_port_reads() const { return data_port_reads_; }
   std::optional<uint16_t> peek() const;  // AH scan code, AL character
   std::optional<uint16_t> take();
   int buffered() const;
@@ -68,6 +71,7 @@ class Keyboard {
   Memory& memory_;
   Scheduler& scheduler_;
   uint8_t latch_ = 0;
+  uint64_t data_port_reads_ = 0;
   std::array<bool, 256> held_{};
   // The key that repeats: the one pressed last, while it is held.
   bool repeating_ = false;

@@ -94,6 +94,15 @@ TEST(Script, StateCommandAndCrLfLines) {
   EXPECT_EQ(s.actions[0].at, 10 * kNanosPerMilli);
 }
 
+TEST(Script, WheelNotchesTowardTheUserArePositive) {
+  Script s = parse_script("wheel 3\nwait 200\nwheel -2\n", "s.txt");
+  ASSERT_EQ(s.actions.size(), 2u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::kWheel);
+  EXPECT_EQ(s.actions[0].notches, 3);
+  EXPECT_EQ(s.actions[1].notches, -2);
+  EXPECT_EQ(s.actions[1].at, 200 * kNanosPerMilli);
+}
+
 TEST(Script, BadLineIsRefusedWithItsNumber) {
   struct Case {
     const char* text;
@@ -109,6 +118,8 @@ TEST(Script, BadLineIsRefusedWithItsNumber) {
       {"press", "s.txt line 1: press takes 1 argument, got 0"},
       {"mouse 3", "s.txt line 1: mouse takes 2 arguments, got 1"},
       {"mouse 3 x", "s.txt line 1: not a number: 'x'"},
+      {"wheel", "s.txt line 1: wheel takes 1 argument, got 0"},
+      {"wheel 1001", "s.txt line 1: out of range"},
       {"wait 1\nbutton middle down", "s.txt line 2: button must be left or right"},
       {"button left pressed", "s.txt line 1: button state must be down or up"},
       {"shot", "s.txt line 1: shot takes 1 argument, got 0"},

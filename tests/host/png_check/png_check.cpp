@@ -3,11 +3,14 @@
 //                                     (status 1) when it cannot be read or
 //                                     every pixel is black
 //   zeb4_png_check --same A.png B.png status 0 when both show the same
-//                                     pixels, 1 when not
+//                                     pixels, 1 when not; a native frame
+//                                     is compared as the reader sees it
+//                                     (the window's F12 view)
 #include <cstdio>
 #include <cstring>
 
 #include "host/png_file.h"
+#include "host/sharp_scale.h"
 
 namespace {
 
@@ -21,8 +24,13 @@ int check_lit(const char* path) {
 }
 
 int check_same(const char* a, const char* b) {
-  const zeb4::platform::Frame fa = zeb4::host::read_png(a);
-  const zeb4::platform::Frame fb = zeb4::host::read_png(b);
+  zeb4::platform::Frame fa = zeb4::host::read_png(a);
+  zeb4::platform::Frame fb = zeb4::host::read_png(b);
+  // A headless shot (720x400) against an F12 shot (1440x1080).
+  if (fa.width != fb.width || fa.height != fb.height) {
+    fa = zeb4::host::reader_view(fa);
+    fb = zeb4::host::reader_view(fb);
+  }
   return fa.width == fb.width && fa.height == fb.height && fa.rgb == fb.rgb ? 0 : 1;
 }
 

@@ -1,0 +1,104 @@
+#include "host/window_settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace zeb4::host {
+namespace {
+
+using platform::HostError;
+
+// A settings file is a few dozen bytes; anything far larger is not one.
+constexpr std::streamsize kLargestFile = 4096;
+
+std::optional<int> parse_side(std::string_view text, int smallest) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < smallest || value > kLargestWindowSide) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::filesystem::path window_settings_path() {
+  // XDG_CONFIG_HOME counts only as an absolute path.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path folder;
+  if (config && *config && std::filesystem::path(config).is_absolute()) {
+    folder = config;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    folder = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return folder / "zeb4" / "window.conf";
+}
+
+std::optional<WindowSettings> load_window_settings(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(size_t(kLargestFile) + 1, '\0');
+  in.read(text.data(), kLargestFile + 1);
+  if (in.gcount() > kLargestFile) return std::nullopt;
+  text.resize(size_t(in.gcount()));
+
+  std::optional<int> width, height;
+  std::optional<bool> fullscreen;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    if (eol == std::string::npos) eol = text.size();
+    std::string_view line(text.data() + pos, eol - pos);
+    pos = eol + 1;
+    if (line.empty() || line[0] == '#') continue;
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view key = line.substr(0, space), value = line.substr(space + 1);
+    if (key == "width") {
+      width = parse_side(value, kSmallestWindowWidth);
+      if (!width) return std::nullopt;
+    } else if (key == "height") {
+      height = parse_side(value, kSmallestWindowHeight);
+      if (!height) return std::nullopt;
+    } else if (key == "fullscreen") {
+      if (value != "yes" && value != "no") return std::nullopt;
+      fullscreen = value == "yes";
+    }
+    // Other keys are left for later versions.
+  }
+  if (!width || !height || !fullscreen) return std::nullopt;
+  return WindowSettings{*width, *height, *fullscreen};
+}
+
+void save_window_settings(const std::filesystem::path& path, const WindowSettings& settings) {
+  const std::string text = "# ZEB-4 window, written when it closes\nwidth " +
+                           std::to_string(settings.width) + "\nheight " +
+                           std::to_string(settings.height) + "\nfullscreen " +
+                           (settings.fullscreen ? "yes" : "no") + "\n";
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  if (error) throw HostError("cannot make " + path.parent_path().string() + ": " + error.message());
+  const std::filesystem::path temporary =
+      path.string() + ".new-" + std::to_string(static_cast<long>(::getpid()));
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw HostError("cannot write " + temporary.string());
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (written && closed) std::filesystem::rename(temporary, path, error);
+  if (!written || !closed || error) {
+    std::filesystem::remove(temporary, error);
+    throw HostError("cannot write " + path.string());
+  }
+}
+
+}  // namespace zeb4::host

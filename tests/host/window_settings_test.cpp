@@ -1,0 +1,115 @@
+#include "host/window_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/types.h"
+#include "test_files.h"
+
+namespace zeb4::host {
+namespace {
+
+using testing::ScratchDir;
+
+void write_text(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Sets an environment variable for one test, as it was afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WindowSettings, SavedSettingsComeBackAndReplaceTheOldFile) {
+  ScratchDir dir;
+  const auto path = dir / "config" / "zeb4" / "window.conf";  // folders made as needed
+  save_window_settings(path, WindowSettings{1280, 960, false});
+  EXPECT_EQ(load_window_settings(path), (WindowSettings{1280, 960, false}));
+  save_window_settings(path, WindowSettings{1920, 1080, true});
+  EXPECT_EQ(load_window_settings(path), (WindowSettings{1920, 1080, true}));
+  // Nothing is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+  // Comments, unknown keys and any order are fine.
+  write_text(path, "# mine\nfullscreen no\ncolour blue\nheight 480\nwidth 640\n");
+  EXPECT_EQ(load_window_settings(path), (WindowSettings{640, 480, false}));
+}
+
+TEST(WindowSettings, AMissingOrDamagedFileIsIgnored) {
+  ScratchDir dir;
+  const auto path = dir / "window.conf";
+  EXPECT_FALSE(load_window_settings(path));
+  const char* damaged[] = {
+      "",
+      "width 1280\nheight 960\n",                    // no full-screen state
+      "width 1280\nheight 960\nfullscreen maybe\n",  // not yes or no
+      "width 12x0\nheight 960\nfullscreen no\n",     // not a number
+      "width 100\nheight 960\nfullscreen no\n",      // smaller than a window may be
+      "width 1280\nheight 99999\nfullscreen no\n",   // larger than any screen
+      "width -1280\nheight 960\nfullscreen no\n",
+      "width\nheight 960\nfullscreen no\n",
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR",
+  };
+  for (const char* text : damaged) {
+    write_text(path, text);
+    EXPECT_FALSE(load_window_settings(path)) << text;
+  }
+  write_text(path, "width 1280\nheight 960\nfullscreen no\n" + std::string(5000, '#'));
+  EXPECT_FALSE(load_window_settings(path));
+  // A folder where the file should be: unreadable, and ignored too.
+  std::filesystem::create_directories(dir / "folder.conf");
+  EXPECT_FALSE(load_window_settings(dir / "folder.conf"));
+}
+
+TEST(WindowSettings, AFileThatCannotBeWrittenIsAnError) {
+  ScratchDir dir;
+  write_text(dir / "plain", "a file, not a folder");
+  EXPECT_THROW(save_window_settings(dir / "plain" / "window.conf", WindowSettings{640, 480, false}),
+               platform::HostError);
+}
+
+TEST(WindowSettings, TheFileLivesInTheUsersConfigFolder) {
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg");
+    ScopedEnv home("HOME", "/home/reader");
+    EXPECT_EQ(window_settings_path(), "/tmp/cfg/zeb4/window.conf");
+  }
+  {
+    // A relative XDG_CONFIG_HOME does not count.
+    ScopedEnv config("XDG_CONFIG_HOME", "cfg");
+    ScopedEnv home("HOME", "/home/reader");
+    EXPECT_EQ(window_settings_path(), "/home/reader/.config/zeb4/window.conf");
+  }
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
+    EXPECT_EQ(window_settings_path(), "");
+  }
+}
+
+}  // namespace
+}  // namespace zeb4::host
