@@ -42,7 +42,7 @@ class SdlAudio {
   // How often the machine hands the card's sound over while it waits: each
   // hand-over wakes the machine's thread, and its length adds to the FIFO's
   // level and so to the latency.
-  static constexpr int kFeedIntervalMs = 12;
+  static constexpr int kFeedIntervalMs = 16;
 
  private:
   SdlAudio() = default;

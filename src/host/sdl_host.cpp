@@ -51,7 +51,14 @@ Nanos SdlHost::next_service_time() {
 }
 
 void SdlHost::service(platform::Machine& machine) {
-  last_fed_ = machine.now();
+  if (feed_interval_ != platform::kNever && machine.now() >= last_fed_ + feed_interval_) {
+    // The sound card's bytes reach the FIFO as the clock plays them, so the
+    // hand-over waits for the clock: sound comes in even steps of the feed
+    // interval, however far the machine runs ahead in between.
+    last_fed_ = machine.now();
+    std::this_thread::sleep_until(machine.real_time_point(last_fed_));
+    machine.flush_sound();
+  }
   if (input_waiting_ || !pending_.empty() || machine.now() >= last_pumped_ + kPumpGap)
     pump_events(machine);
   holds_.release_due(machine.now(), send_key(machine));
@@ -189,9 +196,7 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
 }
 
 void SdlHost::sleep_until(Nanos deadline) {
-  if (!machine_) return;
-  last_fed_ = machine_->now();
-  if (!pending_.empty() || input_waiting_) return;
+  if (!machine_ || !pending_.empty() || input_waiting_) return;
   present_if_changed(*machine_, false);
   // The wait ends early for a frame that changed too soon after the last.
   const Nanos until = std::min(deadline, next_frame_check_);

@@ -59,8 +59,9 @@ class SdlHost : public platform::HostLink {
   // sleep must still take input, and a signal may have come to another
   // thread (SDL turns SIGTERM into a quit event only when pumped).
   platform::Nanos last_pumped_ = 0;
-  // The machine hands over the card's sound whenever it sleeps or serves the
-  // host; the audio FIFO needs it at least every feed interval.
+  // The card's sound as the clock has played it reaches the FIFO whenever
+  // the machine sleeps or serves the host, and at least every feed
+  // interval, at its time on the clock.
   platform::Nanos feed_interval_ = platform::kNever;
   platform::Nanos last_fed_ = 0;
   // Frames are checked at every sleep; while they keep changing, also once

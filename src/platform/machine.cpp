@@ -59,6 +59,8 @@ Machine::Machine(MachineConfig config, HostLink* host)
     });
     // The DSP pulls bytes by time; the count the program reads must be current.
     dma_->set_access_hook([this] { dsp_->catch_up(); });
+    if (config_.time_mode == TimeMode::kReal)
+      dsp_->set_hand_over_horizon([this] { return scheduler_->host_clock(); });
   }
   keyboard_ = std::make_unique<Keyboard>(*memory_, *scheduler_);
   keyboard_->attach(*bus_);

@@ -251,9 +251,10 @@ class Machine {
   void mouse_move_to(int x, int y);                 // absolute, virtual screen
   void mouse_button(int button, bool down);         // 0 left, 1 right
   void render(Frame& out);
-  // Hands the host every byte the sound card has played by now. The machine
-  // does this itself before it sleeps and before host service; a host that
-  // ends a run calls it last.
+  // Hands the host every byte the sound card has played by now (in real
+  // time: by the host clock, however far the machine has run ahead). The
+  // machine does this itself before it sleeps and before host service; a
+  // host that ends a run calls it last.
   void flush_sound();
   // Changes whenever the picture render() would produce may have changed.
   uint64_t display_generation();

@@ -179,7 +179,7 @@ void SbDsp::raise_interrupt() {
 
 void SbDsp::catch_up() {
   transfer_due(scheduler_.now());
-  flush();
+  hand_over();
   reschedule();
 }
 
@@ -188,6 +188,10 @@ void SbDsp::transfer_due(Nanos now) {
   const Nanos period = sample_period();
   const Nanos slots = (now - next_byte_time_) / period + 1;
   const auto due = uint32_t(std::min<Nanos>(slots, bytes_left_));
+  // Bytes not held yet follow the held ones without a gap, or the held ones
+  // go first (a masked channel left slots out).
+  if (!output_.empty() && next_byte_time_ != output_first_ + Nanos(output_.size()) * output_period_)
+    flush();
   const bool was_empty = output_.empty();
   const size_t start = output_.size();
   output_.resize(start + due);
@@ -196,6 +200,7 @@ void SbDsp::transfer_due(Nanos now) {
   if (!speaker_on_) std::fill(output_.begin() + Nanos(start), output_.end(), kSilence);
   if (was_empty && got > 0) {
     output_first_ = next_byte_time_;
+    output_period_ = period;
     output_rate_ = rate_hz();
   }
   bytes_left_ -= uint32_t(got);
@@ -212,9 +217,24 @@ void SbDsp::transfer_due(Nanos now) {
 void SbDsp::emit(uint8_t sample, Nanos at) {
   if (output_.empty()) {
     output_first_ = at;
+    output_period_ = sample_period();
     output_rate_ = rate_hz();
   }
   output_.push_back(sample);
+}
+
+void SbDsp::hand_over() {
+  if (!horizon_) {
+    flush();
+    return;
+  }
+  const Nanos horizon = horizon_();
+  if (output_.empty() || horizon < output_first_) return;
+  const auto count = size_t(
+      std::min<Nanos>(Nanos(output_.size()), (horizon - output_first_) / output_period_ + 1));
+  if (sink_) sink_(output_.data(), count, output_rate_, output_first_);
+  output_.erase(output_.begin(), output_.begin() + Nanos(count));
+  output_first_ += Nanos(count) * output_period_;
 }
 
 void SbDsp::flush() {

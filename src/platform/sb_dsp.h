@@ -65,6 +65,11 @@ class SbDsp {
   SbDsp(SbDspConfig config, Scheduler& scheduler, Pic8259& pic, Dma8237& dma);
   void attach(IoBus& bus);
   void set_audio_sink(AudioSink sink) { sink_ = std::move(sink); }
+  // Real time: the sink is handed the bytes played by the host clock only,
+  // not those the machine, running ahead of the clock, has already played:
+  // a host then gets its sound as evenly as a card would play it. Without a
+  // horizon (virtual time) every played byte is handed over at once.
+  void set_hand_over_horizon(std::function<Nanos()> horizon) { horizon_ = std::move(horizon); }
 
   uint8_t read(uint16_t port);
   void write(uint16_t port, uint8_t value);
@@ -90,7 +95,8 @@ class SbDsp {
   void take_answer();
   void emit(uint8_t sample, Nanos at);
   void transfer_due(Nanos now);
-  void flush();
+  void hand_over();  // the played bytes up to the horizon
+  void flush();      // every played byte
   void reschedule();
 
   SbDspConfig config_;
@@ -98,6 +104,7 @@ class SbDsp {
   Pic8259& pic_;
   Dma8237& dma_;
   AudioSink sink_;
+  std::function<Nanos()> horizon_;
 
   bool reset_asserted_ = false;
   Nanos reset_pulse_start_ = 0;
@@ -118,7 +125,8 @@ class SbDsp {
   Nanos next_byte_time_ = 0;
 
   std::vector<uint8_t> output_;
-  Nanos output_first_ = 0;
+  Nanos output_first_ = 0;  // the machine time of output_[0]
+  Nanos output_period_ = 0;
   uint32_t output_rate_ = 0;
 };
 
