@@ -152,6 +152,37 @@ TEST_F(DspTest, SingleCycleTransferPlaysTheLengthThenInterruptsAndStops) {
   EXPECT_EQ(host.audio_rate, 16'129u);
 }
 
+// In real time the machine runs ahead of the clock; the host is handed only
+// what the clock has played, in order and with its own times.
+TEST_F(DspTest, HandsOverNoFurtherThanTheHorizon) {
+  uint8_t* ring = machine.linear(0x30000);
+  for (int i = 0; i < 2048; ++i) ring[i] = uint8_t(i);
+  program_ring(0x30000, 2047);
+  ASSERT_GT(reset_dsp(), 0);
+  Nanos horizon = 0;
+  machine.dsp()->set_hand_over_horizon([&] { return horizon; });
+  for (const int b : {0xd1, 0x40, 0xc2, 0x14, 0xff, 0x0b}) dsp_write(uint8_t(b));
+  const Nanos start = machine.now();
+  host.audio.clear();
+  host.audio_chunk_times.clear();
+  horizon = start;
+  machine.bios_wait_us(20'000);
+  machine.flush_sound();
+  EXPECT_TRUE(host.audio.empty());  // all of it lies beyond the clock
+  horizon = start + 10 * kNanosPerMilli;
+  machine.flush_sound();
+  // 62 us a byte: the bytes of the first 10 ms, and not one more.
+  EXPECT_NEAR(double(host.audio.size()), 10e6 / 62'000, 1.0);
+  const size_t first_part = host.audio.size();
+  horizon = kNever;
+  machine.flush_sound();
+  EXPECT_NEAR(double(host.audio.size()), 20e6 / 62'000, 2.0);
+  ASSERT_EQ(host.audio_chunk_times.size(), 2u);
+  EXPECT_EQ(host.audio_chunk_times[1] - host.audio_chunk_times[0],
+            Nanos(first_part) * 62 * kNanosPerMicro);
+  for (size_t i = 0; i < host.audio.size(); ++i) ASSERT_EQ(host.audio[i], uint8_t(i)) << i;
+}
+
 TEST_F(DspTest, HaltStopsTheTransferAndSpeakerOffSilences) {
   uint8_t* ring = machine.linear(0x40000);
   for (int i = 0; i < 2048; ++i) ring[i] = 0x20;
