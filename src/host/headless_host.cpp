@@ -7,51 +7,36 @@
 
 namespace zeb4::host {
 
+namespace {
+
+// The script's captures become files.
+void write_capture(platform::Machine& machine, const ScriptAction& a) {
+  if (a.kind == ActionKind::kShot) {
+    platform::Frame frame;
+    machine.render(frame);
+    write_png(a.path, frame);
+  } else {
+    write_state_file(a.path, machine.snapshot());
+  }
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav,
                            std::ostream& console)
-    : script_(std::move(script)), time_limit_(time_limit), wav_(wav), console_(console) {}
+    : player_(std::move(script), write_capture),
+      time_limit_(time_limit),
+      wav_(wav),
+      console_(console) {}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  platform::Nanos next =
-      next_ < script_.actions.size() ? script_.actions[next_].at : platform::kNever;
-  return std::min(next, time_limit_);
+  return std::min(player_.next_time(), time_limit_);
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
   platform::Nanos now = machine.now();
-  while (next_ < script_.actions.size() && script_.actions[next_].at <= now &&
-         script_.actions[next_].at < time_limit_) {
-    // Advance first: an action that throws is not run again.
-    const ScriptAction& a = script_.actions[next_++];
-    run_action(machine, a);
-  }
+  player_.run_due(machine, now, time_limit_);
   if (now >= time_limit_) throw platform::HostStop{kStatusTimeLimit};
-}
-
-void HeadlessHost::run_action(platform::Machine& machine, const ScriptAction& a) {
-  switch (a.kind) {
-    case ActionKind::kPress:
-      machine.key_event(a.key.make, true, a.key.extended);
-      break;
-    case ActionKind::kRelease:
-      machine.key_event(a.key.make, false, a.key.extended);
-      break;
-    case ActionKind::kMouse:
-      machine.mouse_move(a.dx, a.dy);
-      break;
-    case ActionKind::kButton:
-      machine.mouse_button(a.button, a.down);
-      break;
-    case ActionKind::kShot: {
-      platform::Frame frame;
-      machine.render(frame);
-      write_png(a.path, frame);
-      break;
-    }
-    case ActionKind::kState:
-      write_state_file(a.path, machine.snapshot());
-      break;
-  }
 }
 
 void HeadlessHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,

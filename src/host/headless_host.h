@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "host/console_text.h"
-#include "host/script.h"
+#include "host/script_player.h"
 #include "host/wav_writer.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
@@ -26,14 +26,11 @@ class HeadlessHost : public platform::HostLink {
                  platform::Nanos first_sample_time) override;
   void console_out(char c) override;
 
-  size_t actions_done() const { return next_; }
+  size_t actions_done() const { return player_.actions_done(); }
   Console& console() { return console_; }
 
  private:
-  void run_action(platform::Machine& machine, const ScriptAction& a);
-
-  Script script_;
-  size_t next_ = 0;
+  ScriptPlayer player_;
   platform::Nanos time_limit_ = platform::kNever;
   WavWriter* wav_ = nullptr;
   Console console_;

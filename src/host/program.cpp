@@ -4,7 +4,6 @@
 #include <iostream>
 #include <optional>
 
-#include "control/run.h"
 #include "host/headless_host.h"
 
 #ifndef ZEB4_VERSION
@@ -12,16 +11,6 @@
 #endif
 
 namespace zeb4::host {
-
-int run_magazine_guarded(platform::Machine& pc) {
-  try {
-    return control::run_magazine(pc);
-  } catch (const platform::ProgramExit& e) {
-    return e.status;
-  } catch (const platform::HostStop& stop) {
-    return stop.status;
-  }
-}
 
 int run_headless(const HostOptions& options) {
   Script script = options.script ? load_script(*options.script) : Script{};

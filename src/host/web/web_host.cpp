@@ -1,0 +1,109 @@
+#include "host/web/web_host.h"
+
+#include <algorithm>
+
+#include "host/web/page_bridge.h"
+#include "host/web/page_input.h"
+
+namespace zeb4::host::web {
+namespace {
+
+using platform::Nanos;
+
+// Frames go to the canvas at most at the display's usual rate; the page
+// draws only those that changed.
+constexpr Nanos kPresentInterval = 16'666'667;
+// Shorter sleeps return at once: a browser timer fires a few milliseconds
+// late at best, and machine time follows the clock whatever the sleep did.
+constexpr double kShortestSleepMs = 1.0;
+// A machine busy for this long without sleeping yields anyway, so that the
+// page stays responsive and input gets in.
+constexpr double kLongestBusyMs = 50.0;
+
+KeyHolds::Send send_key(platform::Machine& machine) {
+  return [&machine](KeyCode code, bool down) { machine.key_event(code.make, down, code.extended); };
+}
+
+}  // namespace
+
+WebHost::WebHost() {
+  listen_to_page(*this);
+  last_yield_ms_ = page_now_ms();
+}
+
+WebHost::~WebHost() {
+  stop_listening_to_page();
+}
+
+void WebHost::queue(const PageEvent& e) {
+  pending_.push_back(e);
+  wake_machine();
+}
+
+Nanos WebHost::next_service_time() {
+  if (!pending_.empty() && machine_) return machine_->now();
+  return std::min(next_present_, holds_.next_release());
+}
+
+void WebHost::service(platform::Machine& machine) {
+  while (!pending_.empty()) {
+    PageEvent e = pending_.front();
+    pending_.pop_front();
+    handle(machine, e);
+  }
+  holds_.release_due(machine.now(), send_key(machine));
+  uint64_t generation = machine.display_generation();
+  if (!shown_any_ || generation != shown_generation_) {
+    machine.render(frame_);
+    present_frame(frame_);
+    shown_generation_ = generation;
+    shown_any_ = true;
+  }
+  next_present_ = machine.now() + kPresentInterval;
+  yield_if_busy();
+}
+
+void WebHost::handle(platform::Machine& machine, const PageEvent& e) {
+  switch (e.kind) {
+    case PageEvent::Kind::kKey:
+      holds_.key(e.key, e.down, machine.now(), send_key(machine));
+      break;
+    case PageEvent::Kind::kMouseTo:
+      machine.mouse_move_to(e.x, e.y);
+      break;
+    case PageEvent::Kind::kMouseBy:
+      machine.mouse_move(e.x, e.y);
+      break;
+    case PageEvent::Kind::kButton:
+      machine.mouse_button(e.button, e.down);
+      break;
+  }
+}
+
+void WebHost::yield_if_busy() {
+  if (page_now_ms() - last_yield_ms_ < kLongestBusyMs) return;
+  wait_for_page(0);
+  last_yield_ms_ = page_now_ms();
+}
+
+void WebHost::sleep_until(Nanos deadline) {
+  if (!machine_ || !pending_.empty()) return;
+  auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(deadline) -
+                                                             std::chrono::steady_clock::now());
+  if (remaining.count() < kShortestSleepMs) {
+    yield_if_busy();
+    return;
+  }
+  wait_for_page(remaining.count());
+  last_yield_ms_ = page_now_ms();
+}
+
+void WebHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {
+  send_audio(samples, count, rate_hz);
+}
+
+void WebHost::console_out(char c) {
+  send_console(c);
+}
+
+}  // namespace zeb4::host::web
