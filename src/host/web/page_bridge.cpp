@@ -31,6 +31,7 @@ EM_JS(void, zeb4_page_wait, (double ms), {
   return Asyncify.handleSleep(function(wake_up) { Module.page.sleep(ms, wake_up); });
 });
 EM_JS(void, zeb4_page_wake, (), { Module.page.wake(); });
+EM_JS(int, zeb4_page_wants_snapshot, (), { return Module.page.takeSnapshotRequest(); });
 EM_JS(double, zeb4_page_now, (), { return performance.now(); });
 // clang-format on
 
@@ -75,6 +76,10 @@ void send_shot(std::string_view name, const platform::Frame& frame) {
 
 void send_state(std::string_view name, std::string_view json) {
   zeb4_page_state(std::string(name).c_str(), std::string(json).c_str());
+}
+
+bool page_wants_snapshot() {
+  return zeb4_page_wants_snapshot() != 0;
 }
 
 void wait_for_page(double ms) {

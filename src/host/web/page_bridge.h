@@ -22,6 +22,10 @@ void send_host_error(std::string_view text);
 void send_shot(std::string_view name, const platform::Frame& frame);
 void send_state(std::string_view name, std::string_view json);
 
+// Whether the page has asked for the machine's state (it gets it through
+// send_state as "snapshot").
+bool page_wants_snapshot();
+
 // Yields to the browser for up to `ms` milliseconds; input wakes it early.
 void wait_for_page(double ms);
 // Ends a wait_for_page early (input arrived); the machine resumes once the

@@ -1,7 +1,9 @@
 #include "host/web/web_host.h"
 
 #include <algorithm>
+#include <sstream>
 
+#include "host/state_json.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_input.h"
 
@@ -58,6 +60,11 @@ void WebHost::service(platform::Machine& machine) {
     present_frame(frame_);
     shown_generation_ = generation;
     shown_any_ = true;
+  }
+  if (page_wants_snapshot()) {
+    std::ostringstream json;
+    write_state_json(json, machine.snapshot());
+    send_state("snapshot", json.str());
   }
   next_present_ = machine.now() + kPresentInterval;
   yield_if_busy();

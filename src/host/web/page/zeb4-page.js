@@ -49,6 +49,7 @@
   const multipleContext = multipleCanvas.getContext('2d');
   const screenContext = screen.getContext('2d', { alpha: false });
   const picture = { x: 0, y: 0, width: 0, height: 0 };  // CSS pixels
+  status.picture = picture;
   let frameImage = null;
 
   function draw() {
@@ -95,6 +96,10 @@
     }
     return false;
   }
+
+  // The frame as the machine made it (RGBA), for the tests.
+  status.framePixels = () => frameImage &&
+      { width: frameImage.width, height: frameImage.height, rgba: frameImage.data };
 
   function present(rgba, width, height) {
     if (frameCanvas.width !== width || frameCanvas.height !== height) {
@@ -255,6 +260,16 @@
     showMessage('zeb4: ' + text);
   }
 
+  // The machine's state (as a script's `state` writes it), taken in its own
+  // flow at its next service.
+  let snapshotWanted = false;
+  const snapshotWaiting = [];
+  status.snapshot = () => new Promise((resolve) => {
+    snapshotWaiting.push(resolve);
+    snapshotWanted = true;
+    wake();
+  });
+
   // --- loading ------------------------------------------------------------------
   async function fetchContainer() {
     let response;
@@ -297,7 +312,19 @@
       inputSeen: onFirstInput,
       console: (text) => { status.console += text; },
       shot: (name, rgba, width, height) => { status.shots[name] = { width, height, rgba }; },
-      state: (name, json) => { status.states[name] = json; },
+      state: (name, json) => {
+        if (name === 'snapshot' && testScript === null) {
+          const waiting = snapshotWaiting.splice(0);
+          for (const resolve of waiting) resolve(JSON.parse(json));
+        } else {
+          status.states[name] = json;
+        }
+      },
+      takeSnapshotRequest: () => {
+        const wanted = snapshotWanted;
+        snapshotWanted = false;
+        return wanted ? 1 : 0;
+      },
     };
     const [Module, container, script] = await Promise.all([
       createZeb4({ page: pageObject }), fetchContainer(),
