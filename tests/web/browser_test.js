@@ -6,7 +6,8 @@
 //      and the sound after the ring's first pass is `zeb4-tool render`'s;
 //   2. a reader: real key presses and mouse moves in real time bring the
 //      screens the headless run shows at the same steps;
-//   3. a page without its container shows the magazine's message.
+//   3. a page without its container, or with a damaged one, shows the
+//      magazine's message.
 //
 // usage: node browser_test.js --site DIR --zeb4 PROGRAM --tool ZEB4_TOOL --work DIR
 'use strict';
@@ -44,11 +45,18 @@ function prepare() {
   fs.mkdirSync(native, { recursive: true });
   const served = path.join(work, 'served');
   const missing = path.join(served, 'missing');
+  const damaged = path.join(served, 'damaged');
   fs.mkdirSync(missing);
+  fs.mkdirSync(damaged);
   for (const name of fs.readdirSync(args.site)) {
     fs.copyFileSync(path.join(args.site, name), path.join(served, name));
-    if (name !== 'ZEB-4.EXE') fs.copyFileSync(path.join(args.site, name), path.join(missing, name));
+    if (name === 'ZEB-4.EXE') continue;
+    fs.copyFileSync(path.join(args.site, name), path.join(missing, name));
+    fs.copyFileSync(path.join(args.site, name), path.join(damaged, name));
   }
+  // Cut short in its first song.
+  const container = fs.readFileSync(path.join(args.site, 'ZEB-4.EXE'));
+  fs.writeFileSync(path.join(damaged, 'ZEB-4.EXE'), container.subarray(0, 100000));
   fs.copyFileSync(SCRIPT, path.join(served, 'reader.script'));
   fs.copyFileSync(path.join(args.site, 'ZEB-4.EXE'), path.join(native, 'ZEB-4.EXE'));
   try {
@@ -210,16 +218,16 @@ async function reader(browser, base, native) {
   await page.close();
 }
 
-async function missingContainer(browser, base) {
+async function withoutContainer(browser, base, folder) {
   const page = await browser.newPage();
-  await page.goto(base + 'missing/');
+  await page.goto(base + folder + '/');
   await page.waitForFunction(() => window.zeb4.phase === 'ended', { timeout: 30000 });
   const shown = await page.evaluate(() => {
     const box = document.getElementById('zeb4-message');
     return { hidden: box.hidden, text: box.textContent, status: window.zeb4.exitStatus };
   });
   check(!shown.hidden && shown.text.includes('File "ZEB-4.EXE" Not Found') && shown.status === 1,
-        'missing container: the page shows the magazine\'s message', JSON.stringify(shown));
+        `${folder} container: the page shows the magazine's message`, JSON.stringify(shown));
   await page.close();
 }
 
@@ -230,7 +238,8 @@ async function missingContainer(browser, base) {
   try {
     await testMode(browser, server.url, native);
     await reader(browser, server.url, native);
-    await missingContainer(browser, server.url);
+    await withoutContainer(browser, server.url, 'missing');
+    await withoutContainer(browser, server.url, 'damaged');
   } finally {
     await browser.close();
     server.stop();

@@ -12,12 +12,19 @@ namespace {
 
 using platform::Nanos;
 
-// Frames go to the canvas at most at the display's usual rate; the page
-// draws only those that changed.
+// Frames go to the canvas at most at the display's usual rate, and only
+// those that changed. A screen that stands still is looked at less often:
+// every wake-up of an idle page costs, and input wakes the machine anyway.
 constexpr Nanos kPresentInterval = 16'666'667;
-// Shorter sleeps return at once: a browser timer fires a few milliseconds
-// late at best, and machine time follows the clock whatever the sleep did.
+constexpr Nanos kStillInterval = 50 * platform::kNanosPerMilli;
+// Shorter sleeps return at once: a browser timer fires a millisecond or
+// more late (four, chained) and costs the page about 0.2 ms of CPU, so a
+// polling loop's pass that waits microseconds must not become a timer each.
+// Machine time follows the clock whatever a sleep did.
 constexpr double kShortestSleepMs = 1.0;
+// The sound goes to the page in pieces of about this many samples (and at
+// every service): each message to the audio worklet costs.
+constexpr size_t kAudioPiece = 512;
 // A machine busy for this long without sleeping yields anyway, so that the
 // page stays responsive and input gets in.
 constexpr double kLongestBusyMs = 50.0;
@@ -54,8 +61,10 @@ void WebHost::service(platform::Machine& machine) {
     handle(machine, e);
   }
   holds_.release_due(machine.now(), send_key(machine));
+  send_pending_audio();
   uint64_t generation = machine.display_generation();
-  if (!shown_any_ || generation != shown_generation_) {
+  const bool changed = !shown_any_ || generation != shown_generation_;
+  if (changed) {
     machine.render(frame_);
     present_frame(frame_);
     shown_generation_ = generation;
@@ -66,7 +75,7 @@ void WebHost::service(platform::Machine& machine) {
     write_state_json(json, machine.snapshot());
     send_state("snapshot", json.str());
   }
-  next_present_ = machine.now() + kPresentInterval;
+  next_present_ = machine.now() + (changed ? kPresentInterval : kStillInterval);
   yield_if_busy();
 }
 
@@ -106,7 +115,15 @@ void WebHost::sleep_until(Nanos deadline) {
 }
 
 void WebHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {
-  send_audio(samples, count, rate_hz);
+  audio_rate_hz_ = rate_hz;
+  audio_.insert(audio_.end(), samples, samples + count);
+  if (audio_.size() >= kAudioPiece) send_pending_audio();
+}
+
+void WebHost::send_pending_audio() {
+  if (audio_.empty()) return;
+  send_audio(audio_.data(), audio_.size(), audio_rate_hz_);
+  audio_.clear();
 }
 
 void WebHost::console_out(char c) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "host/key_holds.h"
 #include "platform/host_link.h"
@@ -45,6 +46,7 @@ class WebHost : public platform::HostLink {
  private:
   void handle(platform::Machine& machine, const PageEvent& e);
   void yield_if_busy();
+  void send_pending_audio();
 
   platform::Machine* machine_ = nullptr;
   std::deque<PageEvent> pending_;
@@ -54,6 +56,8 @@ class WebHost : public platform::HostLink {
   bool shown_any_ = false;
   double last_yield_ms_ = 0;
   platform::Frame frame_;
+  std::vector<uint8_t> audio_;
+  uint32_t audio_rate_hz_ = 0;
 };
 
 }  // namespace zeb4::host::web

@@ -19,6 +19,8 @@
     firstFrameMs: null,     // page time of the first frame
     firstPictureMs: null,   // ... and of the first frame that is not black
     frames: 0,
+    sleeps: 0,              // the machine's sleeps (wake-ups of the page)
+    busyMs: 0,              // time the machine ran between them
     shots: {},              // test mode: name -> {width, height, rgba}
     states: {},             // test mode: name -> JSON text
     sound: [],              // test mode: the sound card's bytes, in chunks
@@ -161,7 +163,10 @@
     yieldWaiting = null;
     if (f) f();
   };
+  let resumedAt = 0;
   function sleep(ms, wakeUp) {
+    status.sleeps++;
+    status.busyMs += performance.now() - resumedAt;
     let done = false;
     let timer = null;
     const finish = () => {
@@ -169,6 +174,7 @@
       done = true;
       if (timer !== null) clearTimeout(timer);
       wakeSleeper = null;
+      resumedAt = performance.now();
       wakeUp();
     };
     wakeSleeper = finish;
@@ -195,7 +201,9 @@
     if (audioContext || noSound || testScript !== null) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    audioContext = new Context();
+    // A long device buffer: fewer wake-ups of the audio thread; the FIFO's
+    // 100 ms are the latency that matters.
+    audioContext = new Context({ latencyHint: 'playback' });
     const report = (r) => {
       status.underruns = r.underruns;
       status.audioReports++;
