@@ -134,9 +134,9 @@ async function toMainMenu(page) {
                 `(${audioAfter.r - audioBefore.r} worklet reports)`);
 
     await page.keyboard.press('Enter');
-    await sleep(1500);
-    await page.keyboard.press('Enter');
     await sleep(2500);
+    await page.keyboard.press('Enter');
+    await sleep(3500);
     await page.screenshot({ path: path.join(args.out, 'article-1920x1080.png') });
     await page.setViewport({ width: 1280, height: 720 });
     await sleep(300);

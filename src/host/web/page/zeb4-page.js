@@ -308,7 +308,10 @@
   }
 
   async function fetchScript() {
-    const response = await fetch(testScript);
+    // Only a script beside the page: a link must not steer the page elsewhere.
+    const url = new URL(testScript, location.href);
+    if (url.origin !== location.origin) throw new Error('the test script must come from this site');
+    const response = await fetch(url);
     if (!response.ok) throw new Error('cannot read script ' + testScript);
     return response.text();
   }
