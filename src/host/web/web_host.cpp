@@ -6,6 +6,7 @@
 #include "host/state_json.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_input.h"
+#include "platform/scheduler.h"
 
 namespace zeb4::host::web {
 namespace {
@@ -28,6 +29,22 @@ constexpr size_t kAudioPiece = 512;
 // A machine busy for this long without sleeping yields anyway, so that the
 // page stays responsive and input gets in.
 constexpr double kLongestBusyMs = 50.0;
+
+// How long the sound card's chunks may wait: the card hands over what it has
+// played by machine time whenever it is asked, so a sleep that ends only for
+// a chunk can run on to the next other event, by this much at most (the
+// page's audio FIFO holds 100 ms). The idle magazine with music would
+// otherwise wake the page every 5 ms.
+constexpr Nanos kLongestChunkDelay = 20 * platform::kNanosPerMilli;
+
+Nanos wake_time(platform::Machine& machine, Nanos deadline) {
+  using Event = platform::Scheduler::Event;
+  const platform::Scheduler& due = machine.scheduler();
+  if (deadline != due.due(Event::kDsp)) return deadline;
+  const Nanos other = std::min({due.due(Event::kTimerTick), due.due(Event::kTypematic),
+                                due.due(Event::kHostService), due.due(Event::kTimeLimit)});
+  return std::clamp(other, deadline, deadline + kLongestChunkDelay);
+}
 
 KeyHolds::Send send_key(platform::Machine& machine) {
   return [&machine](KeyCode code, bool down) { machine.key_event(code.make, down, code.extended); };
@@ -104,7 +121,8 @@ void WebHost::yield_if_busy() {
 
 void WebHost::sleep_until(Nanos deadline) {
   if (!machine_ || !pending_.empty()) return;
-  auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(deadline) -
+  const Nanos wake = wake_time(*machine_, deadline);
+  auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
                                                              std::chrono::steady_clock::now());
   if (remaining.count() < kShortestSleepMs) {
     yield_if_busy();
