@@ -218,6 +218,22 @@ async function reader(browser, base, native) {
   await page.close();
 }
 
+// A touch screen: a tap goes on like a key, and so does the back gesture.
+async function touch(browser, base, native) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+  await page.goto(base);
+  const samePixels = (png) => async () => (await comparePixels(page, 'native/' + png)) === 0;
+  const nativeText = JSON.parse(fs.readFileSync(path.join(native, '03-intro-article.json'), 'utf8')).text;
+  check(await waitForScreen(page, samePixels('01-intro1.png')), 'touch: the first intro picture');
+  await page.touchscreen.tap(400, 300);
+  check(await waitForScreen(page, samePixels('02-intro2.png')), 'touch: a tap goes on');
+  await page.goBack();
+  check(await waitForScreen(page, (state) => state.text === nativeText),
+        'touch: the back gesture goes on, and the page stays');
+  await page.close();
+}
+
 async function withoutContainer(browser, base, folder) {
   const page = await browser.newPage();
   await page.goto(base + folder + '/');
@@ -238,6 +254,7 @@ async function withoutContainer(browser, base, folder) {
   try {
     await testMode(browser, server.url, native);
     await reader(browser, server.url, native);
+    await touch(browser, server.url, native);
     await withoutContainer(browser, server.url, 'missing');
     await withoutContainer(browser, server.url, 'damaged');
   } finally {

@@ -256,6 +256,23 @@
   for (const type of ['keydown', 'mousedown', 'touchstart']) {
     window.addEventListener(type, onFirstInput, { capture: true });
   }
+
+  // On a touch screen the back gesture is Esc, as a two-finger tap is: the
+  // page keeps one history entry of its own to step back from.
+  function pressEscape() {
+    for (const type of ['keydown', 'keyup']) {
+      window.dispatchEvent(new KeyboardEvent(type, { code: 'Escape', key: 'Escape' }));
+    }
+  }
+  window.addEventListener('touchstart', () => {
+    if (history.state && history.state.zeb4) return;
+    history.pushState({ zeb4: true }, '');
+    window.addEventListener('popstate', () => {
+      if (status.phase !== 'running') return;
+      pressEscape();
+      history.pushState({ zeb4: true }, '');
+    });
+  }, { once: true });
   screen.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // --- the magazine's text, and the end --------------------------------------
