@@ -8,8 +8,8 @@
 #include "host/console_text.h"
 
 // clang-format off
-EM_JS(void, zeb4_page_present, (const uint8_t* rgba, int width, int height, double aspect), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, aspect);
+EM_JS(void, zeb4_page_present, (const uint8_t* rgba, int width, int height), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(void, zeb4_page_audio, (const uint8_t* samples, int count, int rate), {
   Module.page.audio(HEAPU8.subarray(samples, samples + count), rate);
@@ -32,7 +32,6 @@ EM_JS(void, zeb4_page_wait, (double ms), {
 });
 EM_JS(void, zeb4_page_wake, (), { Module.page.wake(); });
 EM_JS(int, zeb4_page_wants_snapshot, (), { return Module.page.takeSnapshotRequest(); });
-EM_JS(double, zeb4_page_now, (), { return performance.now(); });
 // clang-format on
 
 namespace zeb4::host::web {
@@ -55,7 +54,7 @@ const std::vector<uint8_t>& to_rgba(const platform::Frame& frame) {
 }  // namespace
 
 void present_frame(const platform::Frame& frame) {
-  zeb4_page_present(to_rgba(frame).data(), frame.width, frame.height, frame.pixel_aspect);
+  zeb4_page_present(to_rgba(frame).data(), frame.width, frame.height);
 }
 
 void send_audio(const uint8_t* samples, size_t count, uint32_t rate_hz) {
@@ -91,7 +90,7 @@ void wake_machine() {
 }
 
 double page_now_ms() {
-  return zeb4_page_now();
+  return emscripten_get_now();
 }
 
 }  // namespace zeb4::host::web

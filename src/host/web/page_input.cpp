@@ -18,7 +18,6 @@ EM_JS(int, zeb4_page_point, (double x, double y), { return Module.page.pointOnPi
 EM_JS(double, zeb4_page_picture_height, (), { return Module.page.pictureHeight(); });
 EM_JS(void, zeb4_page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, zeb4_page_screenshot, (), { Module.page.screenshot(); });
-EM_JS(void, zeb4_page_input_seen, (), { Module.page.inputSeen(); });
 // clang-format on
 
 namespace zeb4::host::web {
@@ -59,7 +58,6 @@ void send_key(KeyCode code, bool down) {
 }
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
-  zeb4_page_input_seen();
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
   const std::string_view code = e->code;
   const bool enter = code == "Enter" || code == "NumpadEnter";
@@ -105,7 +103,6 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
     move_to(e->targetX, e->targetY);
     return EM_FALSE;
   }
-  zeb4_page_input_seen();
   if (e->button != 0 && e->button != 2) return EM_FALSE;
   move_to(e->targetX, e->targetY);
   host->queue(PageEvent{PageEvent::Kind::kButton,
@@ -135,7 +132,6 @@ void tap(uint8_t make) {
 }
 
 EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
-  zeb4_page_input_seen();
   const double now = emscripten_get_now();
   if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
     if (!touch.active) {

@@ -337,7 +337,6 @@
     const pageObject = {
       present, audio, sleep, wake, pointOnPicture, toggleFullscreen, screenshot, hostError,
       pictureHeight: () => picture.height,
-      inputSeen: onFirstInput,
       console: (text) => { status.console += text; },
       shot: (name, rgba, width, height) => { status.shots[name] = { width, height, rgba }; },
       state: (name, json) => {
