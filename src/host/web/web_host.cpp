@@ -33,7 +33,8 @@ constexpr double kLongestBusyMs = 50.0;
 // How long the sound card's chunks may wait: the card hands over what it has
 // played by machine time whenever it is asked, so a sleep that ends only for
 // a chunk can run on to the next other event, by this much at most (the
-// page's audio FIFO holds 100 ms). The idle magazine with music would
+// page's audio FIFO holds 100 ms, and a tapped key stays down twice as long,
+// so a polling loop still sees it). The idle magazine with music would
 // otherwise wake the page every 5 ms.
 constexpr Nanos kLongestChunkDelay = 20 * platform::kNanosPerMilli;
 
