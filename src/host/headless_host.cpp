@@ -6,7 +6,6 @@
 #include "host/state_json.h"
 
 namespace zeb4::host {
-
 namespace {
 
 // The script's captures become files.
