@@ -10,27 +10,22 @@ namespace zeb4::host {
 
 HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav,
                            std::ostream& console, io::OutputRules outputs)
-    : script_(std::move(script)),
+    : player_(std::move(script),
+              [this](platform::Machine& machine, ActionKind kind, const std::string& name) {
+                write_capture(machine, kind, name);
+              }),
       outputs_(std::move(outputs)),
       time_limit_(time_limit),
       wav_(wav),
       console_(console) {}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  platform::Nanos next =
-      next_ < script_.actions.size() ? script_.actions[next_].at : platform::kNever;
-  return std::min({next, holds_.next_release(), time_limit_});
+  return std::min(player_.next_time(), time_limit_);
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
   platform::Nanos now = machine.now();
-  while (next_ < script_.actions.size() && script_.actions[next_].at <= now &&
-         script_.actions[next_].at < time_limit_) {
-    // Advance first: an action that throws is not run again.
-    const ScriptAction& a = script_.actions[next_++];
-    run_action(machine, a);
-  }
-  holds_.release_due(now, send_to(machine));
+  player_.run_due(machine, now, time_limit_);
   if (now >= time_limit_) throw platform::HostStop{kStatusTimeLimit};
 }
 
@@ -40,32 +35,15 @@ void HeadlessHost::sleep_until(platform::Nanos deadline) {
   if (machine_) std::this_thread::sleep_until(machine_->real_time_point(deadline));
 }
 
-void HeadlessHost::run_action(platform::Machine& machine, const ScriptAction& a) {
-  switch (a.kind) {
-    case ActionKind::kPress:
-      machine.key_event(a.key.make, true, a.key.extended);
-      break;
-    case ActionKind::kRelease:
-      machine.key_event(a.key.make, false, a.key.extended);
-      break;
-    case ActionKind::kMouse:
-      machine.mouse_move(a.dx, a.dy);
-      break;
-    case ActionKind::kWheel:
-      holds_.turn_wheel(a.notches, machine.now(), send_to(machine), watch_of(machine));
-      break;
-    case ActionKind::kButton:
-      machine.mouse_button(a.button, a.down);
-      break;
-    case ActionKind::kShot: {
-      platform::Frame frame;
-      machine.render(frame);
-      write_png(script_.captures.at(next_capture_++), frame, outputs_);
-      break;
-    }
-    case ActionKind::kState:
-      write_state_file(script_.captures.at(next_capture_++), machine.snapshot(), outputs_);
-      break;
+// The script's captures become files.
+void HeadlessHost::write_capture(platform::Machine& machine, ActionKind kind,
+                                 const std::string& name) {
+  if (kind == ActionKind::kShot) {
+    platform::Frame frame;
+    machine.render(frame);
+    write_png(name, frame, outputs_);
+  } else {
+    write_state_file(name, machine.snapshot(), outputs_);
   }
 }
 

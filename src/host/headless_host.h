@@ -5,8 +5,7 @@
 #include <ostream>
 
 #include "host/console_text.h"
-#include "host/key_holds.h"
-#include "host/script.h"
+#include "host/script_player.h"
 #include "host/wav_writer.h"
 #include "io/files.h"
 #include "platform/host_link.h"
@@ -33,20 +32,17 @@ class HeadlessHost : public platform::HostLink {
   void console_out(char c) override;
 
   void attach(platform::Machine& machine) { machine_ = &machine; }
-  size_t actions_done() const { return next_; }
+  size_t actions_done() const { return player_.actions_done(); }
   Console& console() { return console_; }
 
  private:
-  void run_action(platform::Machine& machine, const ScriptAction& a);
+  void write_capture(platform::Machine& machine, ActionKind kind, const std::string& name);
 
   platform::Machine* machine_ = nullptr;
-  Script script_;
-  size_t next_ = 0;
-  size_t next_capture_ = 0;  // index into script_.captures
+  ScriptPlayer player_;
   io::OutputRules outputs_;
   platform::Nanos time_limit_ = platform::kNever;
   WavWriter* wav_ = nullptr;
-  KeyHolds holds_;  // the wheel's taps, as the window makes them
   Console console_;
 };
 

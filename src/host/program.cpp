@@ -5,23 +5,12 @@
 #include <optional>
 
 #include "control/catalogue.h"
-#include "control/run.h"
 #include "host/headless_host.h"
 #include "io/files.h"
 #include "io/printable.h"
 #include "platform/dos_files.h"
 
 namespace zeb4::host {
-
-int run_magazine_guarded(platform::Machine& pc) {
-  try {
-    return control::run_magazine(pc);
-  } catch (const platform::ProgramExit& e) {
-    return e.status;
-  } catch (const platform::HostStop& stop) {
-    return stop.status;
-  }
-}
 
 namespace {
 

@@ -204,7 +204,14 @@ void OutputFile::commit() {
   if (replace_) {
     moved = ::rename(temporary_.c_str(), target_.c_str());
   } else {
+#if defined(RENAME_NOREPLACE)
     moved = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+#else
+    // Without renameat2 (the web edition's libc): a hard link fails where
+    // the name exists, which is the same refusal.
+    moved = ::link(temporary_.c_str(), target_.c_str());
+    if (moved == 0) ::unlink(temporary_.c_str());
+#endif
   }
   if (moved != 0) {
     const int error = errno;

@@ -21,10 +21,18 @@ foreach(height 16 14)
 endforeach()
 
 set(rom_fonts_cpp ${CMAKE_CURRENT_BINARY_DIR}/rom_fonts_generated.cpp)
+# The web edition runs the native build's generator (native_build.cmake).
+if(EMSCRIPTEN)
+  set(fontgen ${ZEB4_NATIVE_FONTGEN})
+  set(fontgen_target zeb4_native_tools)
+else()
+  set(fontgen zeb4-fontgen)
+  set(fontgen_target zeb4-fontgen)
+endif()
 add_custom_command(
   OUTPUT ${rom_fonts_cpp}
-  COMMAND zeb4-fontgen ${rom_fonts_cpp} ${font_args}
-  DEPENDS zeb4-fontgen ${font_files}
+  COMMAND ${fontgen} ${rom_fonts_cpp} ${font_args}
+  DEPENDS ${fontgen_target} ${font_files}
   COMMENT "Generating the ROM fonts from the console fonts"
   VERBATIM)
 target_sources(zeb4_platform PRIVATE ${rom_fonts_cpp})

@@ -197,7 +197,7 @@ void SbDsp::transfer_due(Nanos now) {
   output_.resize(start + due);
   const size_t got = dma_.transfer_read(config_.dma_channel, output_.data() + start, due);
   output_.resize(start + got);
-  if (!speaker_on_) std::fill(output_.begin() + Nanos(start), output_.end(), kSilence);
+  if (!speaker_on_) std::fill(output_.begin() + std::ptrdiff_t(start), output_.end(), kSilence);
   if (was_empty && got > 0) {
     output_first_ = next_byte_time_;
     output_period_ = period;
@@ -233,7 +233,7 @@ void SbDsp::hand_over() {
   const auto count = size_t(
       std::min<Nanos>(Nanos(output_.size()), (horizon - output_first_) / output_period_ + 1));
   if (sink_) sink_(output_.data(), count, output_rate_, output_first_);
-  output_.erase(output_.begin(), output_.begin() + Nanos(count));
+  output_.erase(output_.begin(), output_.begin() + std::ptrdiff_t(count));
   output_first_ += Nanos(count) * output_period_;
 }
 

@@ -1,0 +1,19 @@
+// The magazine's run as every host starts it: its exit, or the host's stop,
+// becomes the exit status. Apart from program.cpp so that the web edition,
+// which has no headless or window host, runs the magazine the same way.
+#include "control/run.h"
+#include "host/program.h"
+
+namespace zeb4::host {
+
+int run_magazine_guarded(platform::Machine& pc) {
+  try {
+    return control::run_magazine(pc);
+  } catch (const platform::ProgramExit& e) {
+    return e.status;
+  } catch (const platform::HostStop& stop) {
+    return stop.status;
+  }
+}
+
+}  // namespace zeb4::host

@@ -1,0 +1,388 @@
+// The page around the web edition: loads the container, shows the frames
+// the machine sends, plays its sound through Web Audio, and reports what it
+// does in window.zeb4 (for the reader's curiosity and for the tests).
+//
+// Page parameters: ?nosb runs without sound, as "ZEB-4 nosb" does;
+// ?test=FILE runs the script FILE in the test mode (virtual time, captures
+// kept in window.zeb4.shots and .states, the sound stream in .sound).
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const testScript = params.get('test');
+  const noSound = params.has('nosb');
+  const DOS_DIRECTORY = '/magazine';
+  const CONTAINER = 'ZEB-4.EXE';
+
+  const status = {
+    phase: 'loading',       // loading, running, ended
+    loadedBytes: 0,
+    firstFrameMs: null,     // page time of the first frame
+    firstPictureMs: null,   // ... and of the first frame that is not black
+    frames: 0,
+    sleeps: 0,              // the machine's sleeps (wake-ups of the page)
+    busyMs: 0,              // time the machine ran between them
+    shots: {},              // test mode: name -> {width, height, rgba}
+    states: {},             // test mode: name -> JSON text
+    sound: [],              // test mode: the sound card's bytes, in chunks
+    audio: 'off',           // off, waiting (for the reader's first input), playing
+    underruns: 0,
+    audioReports: 0,
+    console: '',
+    exitStatus: null,
+    error: null,
+  };
+  window.zeb4 = status;
+
+  const page = document.getElementById('zeb4-page');
+  const screen = document.getElementById('zeb4-screen');
+  const progress = document.getElementById('zeb4-progress');
+  const hint = document.getElementById('zeb4-hint');
+  const message = document.getElementById('zeb4-message');
+  const fullscreenButton = document.getElementById('zeb4-fullscreen');
+
+  // --- the picture ---------------------------------------------------------
+  // The frame as the machine made it, 1:1; then nearest-neighbour to a whole
+  // multiple at least as large as the picture on screen, then a linear
+  // down-scale to the picture's size: sharp edges and even strokes at any
+  // size, 720x400 text shown at 4:3 like 640x480 pictures.
+  const frameCanvas = document.createElement('canvas');
+  const frameContext = frameCanvas.getContext('2d');
+  const multipleCanvas = document.createElement('canvas');
+  const multipleContext = multipleCanvas.getContext('2d');
+  const screenContext = screen.getContext('2d', { alpha: false });
+  const picture = { x: 0, y: 0, width: 0, height: 0 };  // CSS pixels
+  status.picture = picture;
+  let frameImage = null;
+
+  function draw() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(screen.clientWidth * ratio));
+    const height = Math.max(1, Math.round(screen.clientHeight * ratio));
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
+    }
+    let w = width;
+    let h = Math.round(width * 3 / 4);
+    if (h > height) {
+      h = height;
+      w = Math.round(height * 4 / 3);
+    }
+    const x = (width - w) >> 1;
+    const y = (height - h) >> 1;
+    picture.x = x / ratio;
+    picture.y = y / ratio;
+    picture.width = w / ratio;
+    picture.height = h / ratio;
+    screenContext.fillStyle = '#000';
+    screenContext.fillRect(0, 0, width, height);
+    if (!frameImage) return;
+    const kx = Math.max(1, Math.ceil(w / frameCanvas.width));
+    const ky = Math.max(1, Math.ceil(h / frameCanvas.height));
+    const mw = frameCanvas.width * kx;
+    const mh = frameCanvas.height * ky;
+    if (multipleCanvas.width !== mw || multipleCanvas.height !== mh) {
+      multipleCanvas.width = mw;
+      multipleCanvas.height = mh;
+    }
+    multipleContext.imageSmoothingEnabled = false;
+    multipleContext.drawImage(frameCanvas, 0, 0, mw, mh);
+    screenContext.imageSmoothingEnabled = true;
+    screenContext.imageSmoothingQuality = 'low';  // bilinear
+    screenContext.drawImage(multipleCanvas, x, y, w, h);
+  }
+
+  function notBlack(rgba) {
+    for (let i = 0; i < rgba.length; i += 4 * 97) {
+      if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+    }
+    return false;
+  }
+
+  // The frame as the machine made it (RGBA), for the tests.
+  status.framePixels = () => frameImage &&
+      { width: frameImage.width, height: frameImage.height, rgba: frameImage.data };
+
+  function present(rgba, width, height) {
+    if (frameCanvas.width !== width || frameCanvas.height !== height) {
+      frameCanvas.width = width;
+      frameCanvas.height = height;
+    }
+    frameImage = new ImageData(new Uint8ClampedArray(rgba), width, height);
+    frameContext.putImageData(frameImage, 0, 0);
+    draw();
+    status.frames++;
+    const now = performance.now();
+    if (status.firstFrameMs === null) status.firstFrameMs = now;
+    if (status.firstPictureMs === null && notBlack(frameImage.data)) status.firstPictureMs = now;
+  }
+
+  new ResizeObserver(draw).observe(screen);
+
+  function pointOnPicture(x, y) {
+    const fx = (x - picture.x) / picture.width;
+    const fy = (y - picture.y) / picture.height;
+    if (!(picture.width > 0 && picture.height > 0)) return -1;
+    const clamp = (v) => Math.min(65535, Math.max(0, Math.floor(v * 65536)));
+    return (clamp(fx) << 16) | clamp(fy);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (page.requestFullscreen) {
+      page.requestFullscreen().catch(() => {});
+    }
+  }
+  fullscreenButton.addEventListener('click', () => {
+    toggleFullscreen();
+    screen.focus();
+  });
+
+  let screenshots = 0;
+  function screenshot() {
+    if (!frameImage) return;
+    frameCanvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'zeb4-' + String(++screenshots).padStart(4, '0') + '.png';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }, 'image/png');
+  }
+
+  // --- the machine's sleep --------------------------------------------------
+  // A sleep ends at its time or at the next input, whichever is first. Zero
+  // waits (the machine yielding while busy) go through a message, which the
+  // browser does not hold back as it does nested timers.
+  let wakeSleeper = null;
+  const yieldChannel = new MessageChannel();
+  let yieldWaiting = null;
+  yieldChannel.port1.onmessage = () => {
+    const f = yieldWaiting;
+    yieldWaiting = null;
+    if (f) f();
+  };
+  let resumedAt = 0;
+  function sleep(ms, wakeUp) {
+    status.sleeps++;
+    status.busyMs += performance.now() - resumedAt;
+    let done = false;
+    let timer = null;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      if (timer !== null) clearTimeout(timer);
+      wakeSleeper = null;
+      resumedAt = performance.now();
+      wakeUp();
+    };
+    wakeSleeper = finish;
+    if (ms <= 0) {
+      yieldWaiting = finish;
+      yieldChannel.port2.postMessage(0);
+    } else {
+      timer = setTimeout(finish, ms);
+    }
+  }
+  function wake() {
+    // Called from inside an input handler: resume once it has returned.
+    const f = wakeSleeper;
+    if (f) queueMicrotask(f);
+  }
+
+  // --- sound ------------------------------------------------------------------
+  // Browsers start sound only after the reader's first input. Until then the
+  // stream is dropped: the music starts from where the magazine is.
+  let audioContext = null;
+  let audioSink = null;  // (Uint8Array, rate) -> void, once playing
+
+  function startAudio() {
+    if (audioContext || noSound || testScript !== null) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    // A long device buffer: fewer wake-ups of the audio thread; the FIFO's
+    // 100 ms are the latency that matters.
+    audioContext = new Context({ latencyHint: 'playback' });
+    const report = (r) => {
+      status.underruns = r.underruns;
+      status.audioReports++;
+    };
+    if (audioContext.audioWorklet) {
+      audioContext.audioWorklet.addModule('zeb4-audio.js').then(() => {
+        const node = new AudioWorkletNode(audioContext, 'zeb4-stream',
+                                          { numberOfInputs: 0, outputChannelCount: [1] });
+        node.port.onmessage = (e) => report(e.data);
+        node.connect(audioContext.destination);
+        audioSink = (samples, rate) => node.port.postMessage({ samples, rate }, [samples.buffer]);
+        status.audio = 'playing';
+      }).catch((e) => { status.error = 'audio: ' + e; });
+    } else {
+      // No worklet (an insecure origin, an old browser): the same stream
+      // player on the page's own thread.
+      const script = document.createElement('script');
+      script.src = 'zeb4-audio.js';
+      script.onload = () => {
+        const player = new window.Zeb4StreamPlayer(audioContext.sampleRate);
+        const node = audioContext.createScriptProcessor(1024, 0, 1);
+        node.onaudioprocess = (e) => {
+          player.fill(e.outputBuffer.getChannelData(0));
+          if (player.reportDue()) report(player.report());
+        };
+        node.connect(audioContext.destination);
+        audioSink = (samples, rate) => player.push(samples, rate);
+        status.audio = 'playing';
+      };
+      document.head.appendChild(script);
+    }
+    audioContext.resume().catch(() => {});
+  }
+
+  function audio(samples, rate) {
+    if (testScript !== null) {
+      status.sound.push(samples.slice());
+    } else if (audioSink && audioContext.state === 'running') {
+      audioSink(samples.slice(), rate);
+    }
+  }
+
+  let inputSeen = false;
+  function onFirstInput() {
+    if (inputSeen) return;
+    inputSeen = true;
+    hint.hidden = true;
+    startAudio();
+  }
+  for (const type of ['keydown', 'mousedown', 'touchstart']) {
+    window.addEventListener(type, onFirstInput, { capture: true });
+  }
+
+  // On a touch screen the back gesture is Esc, as a two-finger tap is: the
+  // page keeps one history entry of its own to step back from.
+  function pressEscape() {
+    for (const type of ['keydown', 'keyup']) {
+      window.dispatchEvent(new KeyboardEvent(type, { code: 'Escape', key: 'Escape' }));
+    }
+  }
+  window.addEventListener('touchstart', () => {
+    if (history.state && history.state.zeb4) return;
+    history.pushState({ zeb4: true }, '');
+    window.addEventListener('popstate', () => {
+      if (status.phase !== 'running') return;
+      pressEscape();
+      history.pushState({ zeb4: true }, '');
+    });
+  }, { once: true });
+  screen.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // --- the magazine's text, and the end --------------------------------------
+  function showMessage(text) {
+    message.querySelector('pre').textContent = text;
+    message.hidden = false;
+  }
+  function hostError(text) {
+    status.error = text;
+    showMessage('zeb4: ' + text);
+  }
+
+  // The machine's state (as a script's `state` writes it), taken in its own
+  // flow at its next service.
+  let snapshotWanted = false;
+  const snapshotWaiting = [];
+  status.snapshot = () => new Promise((resolve) => {
+    snapshotWaiting.push(resolve);
+    snapshotWanted = true;
+    wake();
+  });
+
+  // --- loading ------------------------------------------------------------------
+  async function fetchContainer() {
+    let response;
+    try {
+      response = await fetch(CONTAINER);
+    } catch (e) {
+      return null;
+    }
+    if (!response.ok) return null;
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    const reader = response.body.getReader();
+    const parts = [];
+    const bar = progress.querySelector('.bar div');
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      status.loadedBytes += value.length;
+      if (total) bar.style.width = Math.min(100, 100 * status.loadedBytes / total) + '%';
+    }
+    const bytes = new Uint8Array(status.loadedBytes);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
+  async function fetchScript() {
+    // Only a script beside the page: a link must not steer the page elsewhere.
+    const url = new URL(testScript, location.href);
+    if (url.origin !== location.origin) throw new Error('the test script must come from this site');
+    const response = await fetch(url);
+    if (!response.ok) throw new Error('cannot read script ' + testScript);
+    return response.text();
+  }
+
+  async function start() {
+    const pageObject = {
+      present, audio, sleep, wake, pointOnPicture, toggleFullscreen, screenshot, hostError,
+      pictureHeight: () => picture.height,
+      console: (text) => { status.console += text; },
+      shot: (name, rgba, width, height) => { status.shots[name] = { width, height, rgba }; },
+      state: (name, json) => {
+        if (name === 'snapshot' && testScript === null) {
+          const waiting = snapshotWaiting.splice(0);
+          for (const resolve of waiting) resolve(JSON.parse(json));
+        } else {
+          status.states[name] = json;
+        }
+      },
+      takeSnapshotRequest: () => {
+        const wanted = snapshotWanted;
+        snapshotWanted = false;
+        return wanted ? 1 : 0;
+      },
+    };
+    const [Module, container, script] = await Promise.all([
+      createZeb4({ page: pageObject }), fetchContainer(),
+      testScript !== null ? fetchScript() : Promise.resolve(''),
+    ]);
+    progress.hidden = true;
+    Module.FS.mkdir(DOS_DIRECTORY);
+    // A missing container is left missing: the magazine says so itself.
+    if (container) Module.FS.writeFile(DOS_DIRECTORY + '/' + CONTAINER, container);
+    status.phase = 'running';
+    if (!noSound && testScript === null && !inputSeen) {
+      hint.hidden = false;
+      status.audio = 'waiting';
+    }
+    screen.focus();
+    const exitStatus = await Module.ccall('zeb4_web_run', 'number',
+                                          ['string', 'string', 'string'],
+                                          [noSound ? 'nosb' : '', DOS_DIRECTORY, script],
+                                          { async: true });
+    status.exitStatus = exitStatus;
+    status.phase = 'ended';
+    hint.hidden = true;
+    if (audioContext) audioContext.close().catch(() => {});
+    if (testScript === null) {
+      const text = status.console.trim();
+      showMessage((text ? text + '\n\n' : '') + 'The magazine has ended.');
+    }
+  }
+
+  start().catch((e) => {
+    status.phase = 'ended';
+    hostError(String(e && e.message ? e.message : e));
+  });
+})();

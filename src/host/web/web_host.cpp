@@ -1,0 +1,152 @@
+#include "host/web/web_host.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "host/state_json.h"
+#include "host/web/page_bridge.h"
+#include "host/web/page_input.h"
+#include "platform/scheduler.h"
+
+namespace zeb4::host::web {
+namespace {
+
+using platform::Nanos;
+
+// Frames go to the canvas at most at the display's usual rate, and only
+// those that changed. A screen that stands still is looked at less often:
+// every wake-up of an idle page costs, and input wakes the machine anyway.
+constexpr Nanos kPresentInterval = 16'666'667;
+constexpr Nanos kStillInterval = 50 * platform::kNanosPerMilli;
+// Shorter sleeps return at once: a browser timer fires a millisecond or
+// more late (four, chained) and costs the page about 0.2 ms of CPU, so a
+// polling loop's pass that waits microseconds must not become a timer each.
+// Machine time follows the clock whatever a sleep did.
+constexpr double kShortestSleepMs = 1.0;
+// The sound goes to the page in pieces of about this many samples (and at
+// every service): each message to the audio worklet costs.
+constexpr size_t kAudioPiece = 512;
+// A machine busy for this long without sleeping yields anyway, so that the
+// page stays responsive and input gets in.
+constexpr double kLongestBusyMs = 50.0;
+
+// How long the sound card's chunks may wait: the card hands over what it has
+// played by machine time whenever it is asked, so a sleep that ends only for
+// a chunk can run on to the next other event, by this much at most (the
+// page's audio FIFO holds 100 ms, and a tapped key stays down twice as long,
+// so a polling loop still sees it). The idle magazine with music would
+// otherwise wake the page every 5 ms.
+constexpr Nanos kLongestChunkDelay = 20 * platform::kNanosPerMilli;
+
+Nanos wake_time(platform::Machine& machine, Nanos deadline) {
+  using Event = platform::Scheduler::Event;
+  const platform::Scheduler& due = machine.scheduler();
+  if (deadline != due.due(Event::kDsp)) return deadline;
+  const Nanos other = std::min({due.due(Event::kTimerTick), due.due(Event::kTypematic),
+                                due.due(Event::kHostService), due.due(Event::kTimeLimit)});
+  return std::clamp(other, deadline, deadline + kLongestChunkDelay);
+}
+
+KeyHolds::Send send_key(platform::Machine& machine) {
+  return [&machine](KeyCode code, bool down) { machine.key_event(code.make, down, code.extended); };
+}
+
+}  // namespace
+
+WebHost::WebHost() {
+  listen_to_page(*this);
+  last_yield_ms_ = page_now_ms();
+}
+
+WebHost::~WebHost() {
+  stop_listening_to_page();
+}
+
+void WebHost::queue(const PageEvent& e) {
+  pending_.push_back(e);
+  wake_machine();
+}
+
+Nanos WebHost::next_service_time() {
+  if (!pending_.empty() && machine_) return machine_->now();
+  return std::min(next_present_, holds_.next_release());
+}
+
+void WebHost::service(platform::Machine& machine) {
+  while (!pending_.empty()) {
+    PageEvent e = pending_.front();
+    pending_.pop_front();
+    handle(machine, e);
+  }
+  holds_.release_due(machine.now(), send_key(machine));
+  send_pending_audio();
+  uint64_t generation = machine.display_generation();
+  const bool changed = !shown_any_ || generation != shown_generation_;
+  if (changed) {
+    machine.render(frame_);
+    present_frame(frame_);
+    shown_generation_ = generation;
+    shown_any_ = true;
+  }
+  if (page_wants_snapshot()) {
+    std::ostringstream json;
+    write_state_json(json, machine.snapshot());
+    send_state("snapshot", json.str());
+  }
+  next_present_ = machine.now() + (changed ? kPresentInterval : kStillInterval);
+  yield_if_busy();
+}
+
+void WebHost::handle(platform::Machine& machine, const PageEvent& e) {
+  switch (e.kind) {
+    case PageEvent::Kind::kKey:
+      holds_.key(e.key, e.down, machine.now(), send_key(machine));
+      break;
+    case PageEvent::Kind::kMouseTo:
+      machine.mouse_move_to(e.x, e.y);
+      break;
+    case PageEvent::Kind::kMouseBy:
+      machine.mouse_move(e.x, e.y);
+      break;
+    case PageEvent::Kind::kButton:
+      machine.mouse_button(e.button, e.down);
+      break;
+  }
+}
+
+void WebHost::yield_if_busy() {
+  if (page_now_ms() - last_yield_ms_ < kLongestBusyMs) return;
+  wait_for_page(0);
+  last_yield_ms_ = page_now_ms();
+}
+
+void WebHost::sleep_until(Nanos deadline) {
+  if (!machine_ || !pending_.empty()) return;
+  const Nanos wake = wake_time(*machine_, deadline);
+  auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
+                                                             std::chrono::steady_clock::now());
+  if (remaining.count() < kShortestSleepMs) {
+    yield_if_busy();
+    return;
+  }
+  wait_for_page(remaining.count());
+  last_yield_ms_ = page_now_ms();
+}
+
+void WebHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {
+  audio_rate_hz_ = rate_hz;
+  audio_.insert(audio_.end(), samples, samples + count);
+  if (audio_.size() >= kAudioPiece) send_pending_audio();
+}
+
+void WebHost::send_pending_audio() {
+  if (audio_.empty()) return;
+  send_audio(audio_.data(), audio_.size(), audio_rate_hz_);
+  audio_.clear();
+}
+
+void WebHost::console_out(char c) {
+  send_console(c);
+}
+
+}  // namespace zeb4::host::web

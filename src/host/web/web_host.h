@@ -1,0 +1,63 @@
+// The browser host: real time, the page's canvas, Web Audio and input.
+//
+// The machine keeps its single flow: when it sleeps, the WebAssembly stack
+// unwinds (Asyncify) and the browser runs; a timer or the next input event
+// resumes it. Input arrives through emscripten's HTML5 callbacks while the
+// machine sleeps; they only queue it, and service() hands it to the machine
+// in its own flow, as the window host does with its event queue.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "host/key_holds.h"
+#include "platform/host_link.h"
+#include "platform/machine.h"
+
+namespace zeb4::host::web {
+
+struct PageEvent {
+  enum class Kind { kKey, kMouseTo, kMouseBy, kButton };
+  Kind kind = Kind::kKey;
+  KeyCode key;        // kKey
+  bool down = false;  // kKey, kButton
+  int x = 0, y = 0;   // kMouseTo: virtual screen; kMouseBy: mickeys
+  int button = 0;     // kButton: 0 left, 1 right
+};
+
+class WebHost : public platform::HostLink {
+ public:
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+  void attach(platform::Machine& machine) { machine_ = &machine; }
+
+  platform::Nanos next_service_time() override;
+  void service(platform::Machine& machine) override;
+  void sleep_until(platform::Nanos deadline) override;
+  void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
+                 platform::Nanos first_sample_time) override;
+  void console_out(char c) override;
+
+  // From the HTML5 callbacks.
+  void queue(const PageEvent& e);
+
+ private:
+  void handle(platform::Machine& machine, const PageEvent& e);
+  void yield_if_busy();
+  void send_pending_audio();
+
+  platform::Machine* machine_ = nullptr;
+  std::deque<PageEvent> pending_;
+  KeyHolds holds_;
+  platform::Nanos next_present_ = 0;
+  uint64_t shown_generation_ = 0;
+  bool shown_any_ = false;
+  double last_yield_ms_ = 0;
+  platform::Frame frame_;
+  std::vector<uint8_t> audio_;
+  uint32_t audio_rate_hz_ = 0;
+};
+
+}  // namespace zeb4::host::web

@@ -1,0 +1,35 @@
+// The web edition's test mode: virtual time driven by a script in the
+// headless host's language, so that a run in the browser repeats exactly the
+// headless run with the same script. Its captures go to the page (a shot's
+// pixels, a state's JSON) and the sound card's stream is kept on the page.
+// The run yields to the browser now and then, so that the page shows it; the
+// machine's time does not depend on when.
+#pragma once
+
+#include "host/script_player.h"
+#include "platform/host_link.h"
+#include "platform/machine.h"
+
+namespace zeb4::host::web {
+
+class WebScriptHost : public platform::HostLink {
+ public:
+  // The run stops with HostStop{0} when the script has run through.
+  explicit WebScriptHost(Script script);
+
+  platform::Nanos next_service_time() override;
+  void service(platform::Machine& machine) override;
+  void sleep_until(platform::Nanos) override {}
+  void audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
+                 platform::Nanos first_sample_time) override;
+  void console_out(char c) override;
+
+ private:
+  ScriptPlayer player_;
+  platform::Nanos end_ = 0;
+  platform::Nanos next_present_ = 0;
+  double last_yield_ms_ = 0;
+  platform::Frame frame_;
+};
+
+}  // namespace zeb4::host::web

@@ -1,0 +1,269 @@
+// The web edition in real headless Chromium (the system's, through
+// puppeteer-core; nothing is downloaded). Serves a site folder from
+// localhost with python3 -m http.server and checks:
+//   1. the test mode: reader.script in virtual time gives the very pixels,
+//      states and sound stream of `zeb4 --headless` with the same script,
+//      and the sound after the ring's first pass is `zeb4-tool render`'s;
+//   2. a reader: real key presses and mouse moves in real time bring the
+//      screens the headless run shows at the same steps;
+//   3. a page without its container, or with a damaged one, shows the
+//      magazine's message.
+//
+// usage: node browser_test.js --site DIR --zeb4 PROGRAM --tool ZEB4_TOOL --work DIR
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { launchBrowser, serve } = require('./browser.js');
+
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
+for (const need of ['site', 'zeb4', 'tool', 'work']) {
+  if (!args[need]) {
+    console.error('usage: node browser_test.js --site DIR --zeb4 PROGRAM --tool ZEB4_TOOL --work DIR');
+    process.exit(2);
+  }
+}
+const SCRIPT = path.join(__dirname, 'reader.script');
+const SONG = 2;              // the song the walk plays from start to end
+const RING_BYTES = 2048;     // the DMA ring's first pass: silence
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log((ok ? 'ok - ' : 'FAIL - ') + what + (ok || detail === undefined ? '' : ': ' + detail));
+  if (!ok) failures++;
+}
+
+// The headless run's captures and WAV, zeb4-tool render's song, and the
+// folder the server serves: the site, the same page without its container,
+// the headless results.
+function prepare() {
+  const work = path.resolve(args.work);
+  fs.rmSync(work, { recursive: true, force: true });
+  const native = path.join(work, 'served', 'native');
+  fs.mkdirSync(native, { recursive: true });
+  const served = path.join(work, 'served');
+  const missing = path.join(served, 'missing');
+  const damaged = path.join(served, 'damaged');
+  fs.mkdirSync(missing);
+  fs.mkdirSync(damaged);
+  for (const name of fs.readdirSync(args.site)) {
+    fs.copyFileSync(path.join(args.site, name), path.join(served, name));
+    if (name === 'ZEB-4.EXE') continue;
+    fs.copyFileSync(path.join(args.site, name), path.join(missing, name));
+    fs.copyFileSync(path.join(args.site, name), path.join(damaged, name));
+  }
+  // Cut short in its first song.
+  const container = fs.readFileSync(path.join(args.site, 'ZEB-4.EXE'));
+  fs.writeFileSync(path.join(damaged, 'ZEB-4.EXE'), container.subarray(0, 100000));
+  fs.copyFileSync(SCRIPT, path.join(served, 'reader.script'));
+  fs.copyFileSync(path.join(args.site, 'ZEB-4.EXE'), path.join(native, 'ZEB-4.EXE'));
+  try {
+    execFileSync(path.resolve(args.zeb4), ['--headless', '--script', SCRIPT, '--wav', 'run.wav',
+                                           '--max-time', '30'], { cwd: native });
+  } catch (e) {
+    if (e.status !== 124) throw new Error('zeb4 --headless ended with status ' + e.status);
+  }
+  execFileSync(path.resolve(args.tool), ['render', 'ZEB-4.EXE', '--song', String(SONG),
+                                         '--seconds', '30', '-o', 'render.wav'], { cwd: native });
+  return { served, native };
+}
+
+// Compares the page's pixels (a shot of the test mode, or the frame the
+// reader sees now) with a PNG the headless host wrote; in the page, where
+// the browser decodes the PNG. Returns the count of differing pixels, or a
+// message.
+function comparePixels(page, png, shotName) {
+  return page.evaluate(async (url, name) => {
+    const mine = name ? window.zeb4.shots[name] : window.zeb4.framePixels();
+    if (!mine) return 'no picture';
+    const image = await createImageBitmap(await (await fetch(url)).blob());
+    if (image.width !== mine.width || image.height !== mine.height) {
+      return `size ${mine.width}x${mine.height}, the PNG's ${image.width}x${image.height}`;
+    }
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const theirs = context.getImageData(0, 0, image.width, image.height).data;
+    let differ = 0;
+    for (let i = 0; i < theirs.length; i += 4) {
+      if (theirs[i] !== mine.rgba[i] || theirs[i + 1] !== mine.rgba[i + 1] ||
+          theirs[i + 2] !== mine.rgba[i + 2]) differ++;
+    }
+    return differ;
+  }, png, shotName || null);
+}
+
+async function testMode(browser, base, native) {
+  const page = await browser.newPage();
+  await page.goto(base + '?test=reader.script');
+  await page.waitForFunction(() => window.zeb4.phase === 'ended', { timeout: 180000 });
+  check(await page.evaluate(() => window.zeb4.exitStatus) === 0, 'test mode: the script runs through',
+        await page.evaluate(() => window.zeb4.error));
+  for (const file of fs.readdirSync(native).sort()) {
+    if (file.endsWith('.png')) {
+      const differ = await comparePixels(page, 'native/' + file, file);
+      check(differ === 0, `test mode: ${file} has the headless host's pixels`, differ + ' pixels differ');
+    } else if (file.endsWith('.json')) {
+      const mine = await page.evaluate((name) => window.zeb4.states[name], file);
+      check(mine === fs.readFileSync(path.join(native, file), 'utf8'),
+            `test mode: ${file} is the headless host's state`);
+    }
+  }
+  const sound = await page.evaluate(async (ringBytes) => {
+    const wavData = async (url) => {
+      const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+      const view = new DataView(bytes.buffer);
+      for (let at = 12; at + 8 <= bytes.length; at += 8 + view.getUint32(at + 4, true)) {
+        if (String.fromCharCode(...bytes.subarray(at, at + 4)) === 'data') {
+          return bytes.subarray(at + 8, at + 8 + view.getUint32(at + 4, true));
+        }
+      }
+      return new Uint8Array(0);
+    };
+    const chunks = window.zeb4.sound;
+    const played = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
+    let at = 0;
+    for (const c of chunks) { played.set(c, at); at += c.length; }
+    const headless = await wavData('native/run.wav');
+    const rendered = await wavData('native/render.wav');
+    const firstDifference = (a, b, n) => {
+      for (let i = 0; i < n; i++) if (a[i] !== b[i]) return i;
+      return -1;
+    };
+    return {
+      played: played.length,
+      headless: headless.length,
+      vsHeadless: firstDifference(played, headless, Math.min(played.length, headless.length)),
+      ringSilent: played.subarray(0, ringBytes).every((b) => b === 0x80),
+      vsRender: firstDifference(played.subarray(ringBytes), rendered,
+                                Math.min(played.length - ringBytes, rendered.length)),
+    };
+  }, RING_BYTES);
+  check(sound.played > 16000 * 20, 'test mode: the sound stream covers the walk',
+        sound.played + ' bytes');
+  check(sound.vsHeadless === -1 && sound.headless >= sound.played,
+        `test mode: the ${sound.played} bytes of the sound stream are the headless host's`,
+        'first difference at byte ' + sound.vsHeadless);
+  check(sound.ringSilent, "test mode: the ring's first pass is silence");
+  check(sound.vsRender === -1, "test mode: after the ring's first pass the stream is zeb4-tool render's",
+        'first difference at byte ' + sound.vsRender);
+  await page.close();
+}
+
+// Polls `test` (given the page's machine state) until it holds.
+async function waitForScreen(page, test, timeoutMs = 8000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const state = await page.evaluate(() => window.zeb4.snapshot());
+    if (await test(state)) return true;
+    if (Date.now() > until) return false;
+    await sleep(100);
+  }
+}
+
+async function reader(browser, base, native) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(base);
+  const nativeState = (name) => JSON.parse(fs.readFileSync(path.join(native, name), 'utf8'));
+  const sameText = (name) => (state) => state.text === nativeState(name).text;
+  const samePixels = (png) => async () => (await comparePixels(page, 'native/' + png)) === 0;
+  const step = async (what, keys, test) => {
+    for (const key of keys) await page.keyboard.press(key);
+    check(await waitForScreen(page, test), 'reader: ' + what);
+  };
+
+  await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+  check(await waitForScreen(page, samePixels('01-intro1.png')), 'reader: the first intro picture');
+  await step('Space: the second intro picture', ['Space'], samePixels('02-intro2.png'));
+  await step('Space: the intro article', ['Space'], sameText('03-intro-article.json'));
+  await step('Esc: the main menu, the bar on its first item', ['Escape'], sameText('04-main-menu.json'));
+  await step('Down: the bar on the second item', ['ArrowDown'], sameText('05-main-menu-2.json'));
+  await step('Enter: the Previews menu', ['Enter'], sameText('06-previews-menu.json'));
+  await step('Enter: an article', ['Enter'], sameText('07-article.json'));
+  await step('Esc: back to the Previews menu', ['Escape'], sameText('06-previews-menu.json'));
+  await step('F1: the Options screen, font Small', ['F1'], sameText('08-options.json'));
+  await step(']: the font is Normal, in name and glyphs', [']'], async (state) =>
+    sameText('09-options-normal.json')(state) && await samePixels('09-options-normal.png')());
+  await step('Esc: the Previews menu again', ['Escape'], sameText('06-previews-menu.json'));
+  await step('Esc: the main menu, the bar on the second item', ['Escape'],
+             sameText('05-main-menu-2.json'));
+  await step('Down, Down: the bar on the fourth item', ['ArrowDown', 'ArrowDown'],
+             sameText('10-main-menu-4.json'));
+
+  // The pointer onto the fourth item, then dragged up three rows with the
+  // left button held: the bar follows it to the first item.
+  const cell = (column, row) => page.evaluate((c, r) => {
+    const p = window.zeb4.picture;
+    return { x: p.x + (c + 0.5) * p.width / 80, y: p.y + (r + 0.5) * p.height / 25 };
+  }, column, row);
+  const item4 = await cell(25, 13);
+  const item1 = await cell(25, 10);
+  await page.mouse.move(item4.x, item4.y, { steps: 4 });
+  await sleep(200);
+  await page.mouse.down();
+  await page.mouse.move(item1.x, item1.y, { steps: 6 });
+  await sleep(200);
+  await page.mouse.up();
+  check(await waitForScreen(page, sameText('11-main-menu-1-by-mouse.json')),
+        'reader: the mouse moves the bar with the left button held');
+  await step('Enter: the Cover Story menu opens', ['Enter'],
+             (state) => state.text !== nativeState('11-main-menu-1-by-mouse.json').text &&
+                        state.mode === 3);
+  check(errors.length === 0, 'reader: no page errors', errors.join('; '));
+  await page.close();
+}
+
+// A touch screen: a tap goes on like a key, and so does the back gesture.
+async function touch(browser, base, native) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+  await page.goto(base);
+  const samePixels = (png) => async () => (await comparePixels(page, 'native/' + png)) === 0;
+  const nativeText = JSON.parse(fs.readFileSync(path.join(native, '03-intro-article.json'), 'utf8')).text;
+  check(await waitForScreen(page, samePixels('01-intro1.png')), 'touch: the first intro picture');
+  await page.touchscreen.tap(400, 300);
+  check(await waitForScreen(page, samePixels('02-intro2.png')), 'touch: a tap goes on');
+  await page.goBack();
+  check(await waitForScreen(page, (state) => state.text === nativeText),
+        'touch: the back gesture goes on, and the page stays');
+  await page.close();
+}
+
+async function withoutContainer(browser, base, folder) {
+  const page = await browser.newPage();
+  await page.goto(base + folder + '/');
+  await page.waitForFunction(() => window.zeb4.phase === 'ended', { timeout: 30000 });
+  const shown = await page.evaluate(() => {
+    const box = document.getElementById('zeb4-message');
+    return { hidden: box.hidden, text: box.textContent, status: window.zeb4.exitStatus };
+  });
+  check(!shown.hidden && shown.text.includes('File "ZEB-4.EXE" Not Found') && shown.status === 1,
+        `${folder} container: the page shows the magazine's message`, JSON.stringify(shown));
+  await page.close();
+}
+
+(async () => {
+  const { served, native } = prepare();
+  const server = await serve(served);
+  const browser = await launchBrowser(path.join(path.resolve(args.work), 'profile'));
+  try {
+    await testMode(browser, server.url, native);
+    await reader(browser, server.url, native);
+    await touch(browser, server.url, native);
+    await withoutContainer(browser, server.url, 'missing');
+    await withoutContainer(browser, server.url, 'damaged');
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+  console.log(failures === 0 ? 'all browser checks passed' : failures + ' browser checks failed');
+  process.exit(failures === 0 ? 0 : 1);
+})().catch((e) => {
+  console.error('browser test: ' + (e && e.stack ? e.stack : e));
+  process.exit(1);
+});

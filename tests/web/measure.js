@@ -1,0 +1,158 @@
+// Figures of the web edition in headless Chromium (a measuring script, not
+// a test): the sizes of the script and the WebAssembly, raw and gzip; the
+// time from page load to the first picture; the CPU of the page's renderer
+// process while the main menu waits; the audio worklet's underruns over a
+// minute of music; and screenshots of the page at 1280x720 and 1920x1080.
+//
+// usage: node measure.js --site DIR --out DIR [--seconds S]
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { launchBrowser, serve } = require('./browser.js');
+
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
+if (!args.site || !args.out) {
+  console.error('usage: node measure.js --site DIR --out DIR [--seconds S]');
+  process.exit(2);
+}
+const cpuSeconds = Number(args.seconds || 20);
+const audioSeconds = Number(args['audio-seconds'] || 60);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+fs.mkdirSync(args.out, { recursive: true });
+
+function sizes() {
+  let raw = 0;
+  let gzip = 0;
+  for (const name of ['zeb4.wasm', 'zeb4.js', 'zeb4-page.js', 'zeb4-audio.js', 'index.html']) {
+    const bytes = fs.readFileSync(path.join(args.site, name));
+    const packed = zlib.gzipSync(bytes, { level: 9 }).length;
+    console.log(`${name.padEnd(14)} ${String(bytes.length).padStart(8)} bytes, gzip ${String(packed).padStart(7)}`);
+    raw += bytes.length;
+    gzip += packed;
+  }
+  console.log(`${'together'.padEnd(14)} ${String(raw).padStart(8)} bytes, gzip ${String(gzip).padStart(7)}`);
+}
+
+// utime + stime of a process, in seconds.
+function cpuTime(pid) {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;  // USER_HZ is 100 on Linux
+}
+
+function processes(browser) {
+  const all = [];
+  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      // Zygote children rewrite their command line as one string.
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const parent = Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+      all.push({ pid: Number(pid), parent, command });
+    } catch (e) { /* gone */ }
+  }
+  const root = browser.process().pid;
+  const family = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of all) {
+      if (!family.has(p.pid) && family.has(p.parent)) { family.add(p.pid); grew = true; }
+    }
+  }
+  return all.filter((p) => family.has(p.pid)).map((p) => ({
+    pid: p.pid,
+    type: (/--type=(\S+)/.exec(p.command) || [null, 'browser'])[1],
+  }));
+}
+
+// The renderer's CPU (and the other processes') over cpuSeconds.
+async function measureCpu(browser, what) {
+  const family = processes(browser);
+  const before = family.map((p) => cpuTime(p.pid));
+  const started = Date.now();
+  await sleep(cpuSeconds * 1000);
+  const wall = (Date.now() - started) / 1000;
+  family.forEach((p, i) => {
+    const share = 100 * (cpuTime(p.pid) - before[i]) / wall;
+    if (share >= 0.05) {
+      console.log(`CPU while the main menu waits (${what}), ${p.type} process: ${share.toFixed(1)} % of a core`);
+    }
+  });
+}
+
+async function toMainMenu(page) {
+  await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+  for (const key of ['Space', 'Space', 'Escape']) {
+    await sleep(3500);
+    await page.keyboard.press(key);
+  }
+  await sleep(2500);  // the main menu fades in
+}
+
+(async () => {
+  sizes();
+  const server = await serve(args.site);
+  const browser = await launchBrowser(path.join(path.resolve(args.out), 'profile'));
+  try {
+    // Load time: a fresh page each time, from navigation start.
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 720 });
+      await page.goto(server.url + '?nosb');
+      await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+      times.push(await page.evaluate(() => window.zeb4.firstPictureMs));
+      await page.close();
+    }
+    times.sort((a, b) => a - b);
+    console.log(`first picture after page load: median ${times[2].toFixed(0)} ms ` +
+                `(of 5: ${times.map((t) => t.toFixed(0)).join(', ')})`);
+
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+    await sleep(2500);
+    await page.screenshot({ path: path.join(args.out, 'intro-1280x720.png') });
+    await page.setViewport({ width: 1920, height: 1080 });
+    await sleep(300);
+    await page.screenshot({ path: path.join(args.out, 'intro-1920x1080.png') });
+    await page.setViewport({ width: 1280, height: 720 });
+    await toMainMenu(page);
+    await page.screenshot({ path: path.join(args.out, 'main-menu-1280x720.png') });
+    await page.setViewport({ width: 1920, height: 1080 });
+    await sleep(300);
+    await page.screenshot({ path: path.join(args.out, 'main-menu-1920x1080.png') });
+
+    await measureCpu(browser, 'the music playing');
+
+    // Audio: underruns of the worklet over a minute of music.
+    const audioBefore = await page.evaluate(() => ({ u: window.zeb4.underruns, r: window.zeb4.audioReports, a: window.zeb4.audio }));
+    await sleep(audioSeconds * 1000);
+    const audioAfter = await page.evaluate(() => ({ u: window.zeb4.underruns, r: window.zeb4.audioReports }));
+    console.log(`audio (${audioBefore.a}): ${audioAfter.u - audioBefore.u} underruns in ${audioSeconds} s ` +
+                `(${audioAfter.r - audioBefore.r} worklet reports)`);
+
+    await page.keyboard.press('Enter');
+    await sleep(2500);
+    await page.keyboard.press('Enter');
+    await sleep(3500);
+    await page.screenshot({ path: path.join(args.out, 'article-1920x1080.png') });
+    await page.setViewport({ width: 1280, height: 720 });
+    await sleep(300);
+    await page.screenshot({ path: path.join(args.out, 'article-1280x720.png') });
+    await page.close();
+
+    const silent = await browser.newPage();
+    await silent.setViewport({ width: 1280, height: 720 });
+    await silent.goto(server.url + '?nosb');
+    await toMainMenu(silent);
+    await measureCpu(browser, 'nosb');
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+})().catch((e) => {
+  console.error('measure: ' + (e && e.stack ? e.stack : e));
+  process.exit(1);
+});

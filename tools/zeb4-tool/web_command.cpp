@@ -1,0 +1,172 @@
+// zeb4-tool web: a container as a folder that any static web server can
+// serve: the web edition's page, script and WebAssembly, and ZEB-4.EXE.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "zeb4-tool/command.h"
+#include "zeb4-tool/command_line.h"
+#include "zeb4-tool/file_io.h"
+
+#ifndef ZEB4_WEB_EDITION_DIR
+#define ZEB4_WEB_EDITION_DIR ""
+#endif
+
+namespace zeb4::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSynopsis[] = "web FILE -o DIR [--title TITLE] [--from EDITION]";
+constexpr char kHelp[] =
+    "usage: zeb4-tool web FILE -o DIR [--title TITLE] [--from EDITION]\n"
+    "\n"
+    "Writes the magazine FILE as a web page into DIR: index.html, the web\n"
+    "edition's script and WebAssembly, and the container as ZEB-4.EXE. Any\n"
+    "static web server can serve DIR (python3 -m http.server in it, for one).\n"
+    "Files of DIR that are not the page's own are left alone.\n"
+    "\n"
+    "  --title TITLE    the page's title (default ZEB-4)\n"
+    "  --from EDITION   the web edition's folder (default: zeb4-web beside this\n"
+    "                   program, then the web preset's build/web/edition)\n";
+
+// The web edition's files, as the web preset builds them.
+constexpr const char* kEditionFiles[] = {"index.html", "zeb4-page.js", "zeb4-audio.js", "zeb4.js",
+                                         "zeb4.wasm"};
+constexpr char kTitleMark[] = "@TITLE@";
+constexpr char kContainerName[] = "ZEB-4.EXE";
+
+std::string html_escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+bool is_edition(const fs::path& dir) {
+  std::error_code error;
+  for (const char* name : kEditionFiles) {
+    if (!fs::is_regular_file(dir / name, error)) return false;
+  }
+  return true;
+}
+
+// Where the edition is looked for when --from is not given.
+std::vector<fs::path> edition_places() {
+  std::vector<fs::path> places;
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) places.push_back(self.parent_path() / "zeb4-web");
+  if (*ZEB4_WEB_EDITION_DIR) places.emplace_back(ZEB4_WEB_EDITION_DIR);
+  return places;
+}
+
+int refuse(const std::string& what) {
+  std::fprintf(stderr, "zeb4-tool web: %s\n", what.c_str());
+  return 1;
+}
+
+int run_web(const std::vector<std::string>& args) {
+  if (wants_help(args)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  std::string input, output, title = "ZEB-4", from;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (a == "-o") {
+      if (!value(output)) return usage_error(kSynopsis, "-o needs a folder");
+    } else if (a == "--title") {
+      if (!value(title)) return usage_error(kSynopsis, "--title needs a title");
+    } else if (a == "--from") {
+      if (!value(from)) return usage_error(kSynopsis, "--from needs a folder");
+    } else if (a.starts_with("-") && a.size() > 1) {
+      return usage_error(kSynopsis, "unknown option " + a);
+    } else if (input.empty()) {
+      input = a;
+    } else {
+      return usage_error(kSynopsis, "web takes one container");
+    }
+  }
+  if (input.empty() || output.empty()) return usage_error(kSynopsis, "web needs FILE and -o DIR");
+
+  fs::path edition;
+  if (!from.empty()) {
+    if (!is_edition(from)) {
+      return refuse(from +
+                    " is not a web edition (it needs index.html, zeb4-page.js, "
+                    "zeb4-audio.js, zeb4.js and zeb4.wasm)");
+    }
+    edition = from;
+  } else {
+    for (const fs::path& place : edition_places()) {
+      if (is_edition(place)) {
+        edition = place;
+        break;
+      }
+    }
+    if (edition.empty()) {
+      return refuse(
+          "the web edition is not built; build it with "
+          "'cmake --preset web && cmake --build --preset web', or give --from EDITION");
+    }
+  }
+
+  try {
+    Bytes container = read_file(input);
+    std::error_code error;
+    fs::create_directories(output, error);
+    if (error) return refuse("cannot make " + output + ": " + error.message());
+    for (const char* name : kEditionFiles) {
+      Bytes bytes = read_file(edition / name);
+      if (std::string(name) == "index.html") {
+        std::string text(bytes.begin(), bytes.end());
+        size_t mark = text.find(kTitleMark);
+        if (mark == std::string::npos) return refuse((edition / name).string() + " has no title");
+        text.replace(mark, sizeof kTitleMark - 1, html_escaped(title));
+        bytes.assign(text.begin(), text.end());
+      }
+      write_file_atomically(fs::path(output) / name, bytes);
+    }
+    write_file_atomically(fs::path(output) / kContainerName, container);
+  } catch (const ImportError& e) {
+    return refuse(e.what());
+  }
+  std::printf("%s: the magazine's page; serve it with: cd %s && python3 -m http.server\n",
+              output.c_str(), output.c_str());
+  return 0;
+}
+
+const bool registered = register_command(
+    {"web", kSynopsis, "a container as a folder for a static web server", run_web});
+
+}  // namespace
+
+}  // namespace zeb4::tool
