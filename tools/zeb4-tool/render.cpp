@@ -19,6 +19,7 @@
 #include "io/decimal.h"
 #include "io/files.h"
 #include "io/printable.h"
+#include "io/wav_writer.h"
 #include "music/loader.h"
 #include "music/music.h"
 #include "music/music_state.h"
@@ -33,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kRequest = 1024;  // as the sound output's refill asks
-// 512 KB a write: with a write per request, writing cost as much as mixing.
-constexpr uint32_t kWriteBlock = 512 * kRequest;
 constexpr double kDefaultSeconds = 60;
 constexpr uint32_t kMinRate = 4000;
 constexpr uint32_t kMaxRate = 48000;
@@ -152,29 +151,6 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
   return {};
 }
 
-// The 44-byte header of an 8-bit unsigned mono PCM WAV of `bytes` samples.
-std::vector<char> wav_header(uint32_t bytes, uint32_t rate) {
-  std::vector<char> h;
-  const auto put = [&](uint32_t v, int width) {
-    for (int i = 0; i < width; ++i) h.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  const auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
-  tag("RIFF");
-  put(36 + bytes + bytes % 2, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(1, 2);  // mono
-  put(rate, 4);
-  put(rate, 4);  // bytes per second
-  put(1, 2);     // block align
-  put(8, 2);     // bits per sample
-  tag("data");
-  put(bytes, 4);
-  return h;
-}
-
 int render(const Options& o) {
   const std::string shown_input = io::printable_name(o.input);
   std::vector<uint8_t> file;
@@ -199,14 +175,14 @@ int render(const Options& o) {
   // and refused if it is the input itself, whatever name reaches it.
   io::OutputRules rules;
   rules.inputs = file_ids({o.input});
-  std::optional<io::OutputFile> output;
+  std::optional<io::WavWriter> output;
   try {
-    output.emplace(o.output, rules);
+    output.emplace(o.output, rules, o.rate);
   } catch (const io::FileError& e) {
     std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
-  io::OutputFile& out = *output;
+  io::WavWriter& wav = *output;
 
   PrivateFolder folder;
   try {
@@ -239,23 +215,16 @@ int render(const Options& o) {
   music::reset_mixer(song);
 
   const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
-  const std::vector<char> header = wav_header(total, o.rate);
-  out.write(header.data(), header.size());
-  // Mixed in requests of 1024, written a block at a time.
-  std::vector<uint8_t> block(kWriteBlock);
-  for (uint32_t done = 0; done < total && out;) {
-    const uint32_t chunk = std::min<uint32_t>(kWriteBlock, total - done);
-    for (uint32_t at = 0; at < chunk; at += kRequest) {
-      const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, chunk - at));
-      music::fill_output(pc, song, block.data() + at, n);
-    }
-    out.write(reinterpret_cast<const char*>(block.data()), chunk);
-    done += chunk;
+  std::array<uint8_t, kRequest> block{};
+  for (uint32_t done = 0; done < total && wav;) {
+    const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, total - done));
+    music::fill_output(pc, song, block.data(), n);
+    wav.write(block.data(), n, o.rate);
+    done += n;
   }
-  if (total % 2 != 0) out.write("", 1);  // RIFF chunks are padded to even length
   music::free_module(pc, song);
   try {
-    out.commit();
+    wav.finish();
   } catch (const io::FileError& e) {
     std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
