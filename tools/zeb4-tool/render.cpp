@@ -276,12 +276,11 @@ int run(const std::vector<std::string>& args) {
   return render(o);
 }
 
-const bool registered = register_command({
-    "render",
-    "render MOD|FILE [--song N] [--seconds S] [--rate R] -o OUT.wav",
-    "play a module through the music engine into an 8-bit mono WAV",
-    run,
-});
-
 }  // namespace
+
+Command render_command() {
+  return {"render", "render MOD|FILE [--song N] [--seconds S] [--rate R] -o OUT.wav",
+          "play a module through the music engine into an 8-bit mono WAV", run};
+}
+
 }  // namespace zeb4::tool
