@@ -3,6 +3,7 @@
 
 #include "zeb4-tool/container.h"
 #include "zeb4-tool/module_import.h"
+#include "zeb4-tool/text_cells.h"
 
 namespace zeb4::tool {
 
@@ -13,8 +14,6 @@ using control::ItemKind;
 
 constexpr size_t kSignatureOffset = 1080;
 constexpr uint8_t kMaxDacValue = 63;
-constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kBlankRowAttribute = 0x0F;
 
 std::string at_row(const CatalogueRow& row) {
   return std::string(row.name) + " at " + std::to_string(row.offset) + ": ";

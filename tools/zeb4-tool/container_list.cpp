@@ -5,6 +5,7 @@
 #include "zeb4-tool/container.h"
 #include "zeb4-tool/cp437.h"
 #include "zeb4-tool/module_import.h"
+#include "zeb4-tool/text_cells.h"
 
 namespace zeb4::tool {
 
@@ -14,8 +15,6 @@ using control::CatalogueRow;
 using control::ItemKind;
 
 constexpr size_t kFirstWords = 40;
-constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kNoBreakSpace = 0xFF;
 constexpr uint8_t kFirstFrameCode = 0xB0;  // shades, box drawing and blocks: B0h-DFh
 constexpr uint8_t kLastFrameCode = 0xDF;
 constexpr size_t kGlyphs = 256;
@@ -45,10 +44,10 @@ std::string first_words(ByteView cells) {
 }
 
 std::string describe_text(ByteView cells) {
-  size_t rows = cells.size() / control::kRowBytes;
+  size_t rows = cells.size() / kRowBytes;
   size_t used = rows;
   while (used > 0) {
-    const ByteView row = cells.subspan((used - 1) * control::kRowBytes, control::kRowBytes);
+    const ByteView row = cells.subspan((used - 1) * kRowBytes, kRowBytes);
     bool blank = true;
     for (size_t i = 0; i < row.size(); i += 2) blank &= blank_cell(row[i]);
     if (!blank) break;

@@ -9,6 +9,7 @@
 #include "zeb4-tool/font_import.h"
 #include "zeb4-tool/module_import.h"
 #include "zeb4-tool/picture_import.h"
+#include "zeb4-tool/text_cells.h"
 #include "zeb4-tool/text_import.h"
 
 namespace zeb4::tool {
@@ -18,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using control::CatalogueRow;
 using control::ItemKind;
-
-constexpr uint8_t kBlankRowAttribute = 0x0F;
 
 std::vector<std::string> extensions_for(ItemKind kind) {
   switch (kind) {

@@ -13,6 +13,7 @@
 #include "fontgen/box_drawing.h"
 #include "platform/vga_render.h"
 #include "zeb4-tool/cp437.h"
+#include "zeb4-tool/text_cells.h"
 
 namespace zeb4::tool {
 
@@ -205,8 +206,6 @@ Psf read_psf(ByteView bytes) {
 }
 
 }  // namespace
-
-constexpr size_t kSpace = 0x20, kNoBreakSpace = 0xFF;
 
 namespace {
 

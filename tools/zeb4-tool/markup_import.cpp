@@ -10,19 +10,14 @@
 
 #include "io/printable.h"
 #include "zeb4-tool/cp437.h"
+#include "zeb4-tool/text_cells.h"
 
 namespace zeb4::tool {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kDefaultAttribute = 0x07;
-constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kDefaultLeftMargin = 2;
 constexpr int kDefaultRightMargin = 77;
-constexpr int kTabStop = 8;
-constexpr uint8_t kHorizontalLine = 0xC4;
 
 struct BoxGlyphs {
   uint8_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;

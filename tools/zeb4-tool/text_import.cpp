@@ -7,11 +7,6 @@
 
 namespace zeb4::tool {
 
-namespace {
-constexpr uint32_t kRowBytes = control::kRowBytes;
-constexpr uint8_t kSpace = 0x20;
-}  // namespace
-
 Bytes blank_rows(uint32_t rows, uint8_t attribute) {
   Bytes cells(size_t{rows} * kRowBytes);
   for (size_t i = 0; i < cells.size(); i += 2) {
