@@ -261,4 +261,53 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   return result;
 }
 
+ImportedItem import_module_item(const ImportSource& source) {
+  ModuleImport module = import_module(source.bytes, source.row.length);
+  ImportedItem item{std::move(module.bytes), module.padding_bytes, std::move(module.padding)};
+  if (module.converted) item.note = "converted from 15 samples to M.K.; padding " + item.note;
+  return item;
+}
+
+std::vector<ExportedFile> extract_module(ByteView module) {
+  std::vector<ExportedFile> files;
+  files.push_back({".mod", Bytes(module.begin(), module.end())});
+  return files;
+}
+
+std::string describe_module(ByteView module) {
+  try {
+    const ModuleHeader header = read_module_header(module);
+    std::string text;
+    if (header.fifteen_samples) {
+      text = "15-sample module";
+    } else {
+      text += '"';
+      text += module_title(header);
+      text += '"';
+    }
+    text += ", ";
+    text += std::to_string(header.pattern_count);
+    text += " patterns, song length ";
+    text += std::to_string(header.song_length);
+    return text;
+  } catch (const ImportError& e) {
+    return e.what();
+  }
+}
+
+std::vector<std::string> check_module(const control::CatalogueRow& row, ByteView module) {
+  if (std::string problem = other_channel_problem(module); !problem.empty()) return {problem};
+  if (std::memcmp(module.data() + kSignatureOffset, "M.K.", 4) != 0) {
+    return {"no \"M.K.\" signature at module offset 1080"};
+  }
+  const ModuleHeader header = read_module_header(module);
+  std::vector<std::string> problems;
+  if (header.size() != row.length) {
+    problems.push_back("the module's header gives " + std::to_string(header.size()) +
+                       " bytes, its slot is " + std::to_string(row.length));
+  }
+  for (auto& problem : module_problems(header)) problems.push_back(std::move(problem));
+  return problems;
+}
+
 }  // namespace zeb4::tool

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zeb4-tool/bytes.h"
+#include "zeb4-tool/importer.h"
 
 namespace zeb4::tool {
 
@@ -76,5 +77,11 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes);
 
 // The title with unprintable bytes dropped, for listings.
 std::string module_title(const ModuleHeader& header);
+
+// The module row of the importer table.
+ImportedItem import_module_item(const ImportSource& source);
+std::vector<ExportedFile> extract_module(ByteView module);
+std::string describe_module(ByteView module);
+std::vector<std::string> check_module(const control::CatalogueRow& row, ByteView module);
 
 }  // namespace zeb4::tool
