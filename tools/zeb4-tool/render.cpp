@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "io/printable.h"
 #include "io/wav_writer.h"
 #include "music/loader.h"
+#include "music/module_layout.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
@@ -98,10 +98,6 @@ std::vector<uint8_t> read_input(const Options& o) {
                        " bytes; for a container, name the song slot with --song N");
 }
 
-uint16_t be16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
-}
-
 // What is wrong with the module at `offset` of `file` for the loader, or an
 // empty string when it can be played. The loader itself only says yes or no.
 std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
@@ -111,22 +107,19 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
       !other.empty()) {
     return other;
   }
-  const std::vector<uint8_t> h(file.begin() + static_cast<std::ptrdiff_t>(offset),
-                               file.begin() + static_cast<std::ptrdiff_t>(offset + kHeaderBytes));
-  const bool long_layout = std::memcmp(&h[kSignatureAt], "M.K.", 4) == 0 ||
-                           std::memcmp(&h[kSignatureAt], "FLT4", 4) == 0;
-  const int samples = long_layout ? kSampleCount : 15;
-  const size_t song_at = long_layout ? kSongLengthAt : kShortSongLengthAt;
-  const size_t patterns_at = long_layout ? kHeaderBytes : kShortPatternsAt;
-  const int song_length = h[song_at];
-  int highest = 0;
-  for (int i = 0; i < kOrderCount; ++i) highest = std::max<int>(highest, h[song_at + 2 + i]);
-  if (!long_layout) {
+  ModuleHeaderBytes bytes{};
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), kHeaderBytes, bytes.begin());
+  const music::ModuleHeader header = music::read_module_header(bytes);
+  const int samples = header.fifteen_samples ? kShortLayoutSamples : kSampleCount;
+  const int highest = header.highest_pattern;
+  if (header.fifteen_samples) {
     // Without a signature any bytes read as a 15-sample module; take only
     // those whose header values are plausible.
-    bool plausible = song_length >= 1 && song_length <= kOrderCount && highest < 128;
+    constexpr int kPlausiblePatterns = 128;  // pattern numbers of old trackers stay below it
+    bool plausible = header.song_length >= 1 && header.song_length <= kOrderCount &&
+                     highest < kPlausiblePatterns;
     for (int k = 0; k < samples && plausible; ++k)
-      plausible = h[kSampleRecordsAt + kSampleRecordBytes * k + kRecordVolumeAt] <= kMaxVolume;
+      plausible = header.samples[size_t(k)].volume <= kMaxVolume;
     if (!plausible)
       return "is not a module (no M.K. or FLT4 signature, and no plausible 15-sample header)";
   }
@@ -134,10 +127,9 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
     return "has " + std::to_string(highest + 1) + " patterns; at most " +
            std::to_string(kMaxPatterns) + " can be loaded";
   }
-  size_t size = patterns_at + size_t(highest + 1) * kPatternFileBytes;
+  size_t size = header.patterns_at + size_t(highest + 1) * kPatternFileBytes;
   for (int k = 0; k < samples; ++k) {
-    const uint32_t words =
-        be16(h, kSampleRecordsAt + kSampleRecordBytes * size_t(k) + kRecordLengthAt);
+    const uint32_t words = header.samples[size_t(k)].length_words;
     if (words >= kFirstTooLongWords) {
       return "has sample " + std::to_string(k + 1) + " of " + std::to_string(words * 2) +
              " bytes; samples of 65,536 bytes or more cannot be played";
