@@ -13,10 +13,15 @@ using zeb4::tool::Command;
 
 // Every command, in the order --help lists them. A new command defines its
 // descriptor in its own file, declares it in command.h and joins here.
+// clang-format off
 constexpr Command (*kCommands[])() = {
-    zeb4::tool::build_command, zeb4::tool::check_command,  zeb4::tool::extract_command,
-    zeb4::tool::list_command,  zeb4::tool::render_command,
+    zeb4::tool::build_command,
+    zeb4::tool::check_command,
+    zeb4::tool::extract_command,
+    zeb4::tool::list_command,
+    zeb4::tool::render_command,
 };
+// clang-format on
 
 void print_usage(std::FILE* out, const std::vector<Command>& commands) {
   std::fprintf(out, "usage: zeb4-tool COMMAND [ARGS...]\n\ncommands:\n");
