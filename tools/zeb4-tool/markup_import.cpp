@@ -317,18 +317,26 @@ void Layout::close_box(int line) {
   right_ = box.saved_right;
 }
 
+// clang-format off
 const Layout::Directive Layout::kDirectives[] = {
-    {"color", &Layout::set_colour}, {"margins", &Layout::set_margins},
-    {"center", &Layout::centre},    {"right", &Layout::right_align},
-    {"line", &Layout::rule},        {"blank", &Layout::blank},
-    {"pre", &Layout::start_pre},    {"box", &Layout::single_box},
-    {"dbox", &Layout::double_box},  {"end", &Layout::end_block},
-    {"fill", &Layout::fill},        {"at", &Layout::place_at},
+    {"color",   &Layout::set_colour},
+    {"margins", &Layout::set_margins},
+    {"center",  &Layout::centre},
+    {"right",   &Layout::right_align},
+    {"line",    &Layout::rule},
+    {"blank",   &Layout::blank},
+    {"pre",     &Layout::start_pre},
+    {"box",     &Layout::single_box},
+    {"dbox",    &Layout::double_box},
+    {"end",     &Layout::end_block},
+    {"fill",    &Layout::fill},
+    {"at",      &Layout::place_at},
 };
+// clang-format on
 
 void Layout::directive(std::string_view name, std::string_view args, int line) {
-  for (const auto& directive : kDirectives) {
-    if (directive.name == name) return (this->*directive.handler)(args, line);
+  for (const auto& entry : kDirectives) {
+    if (entry.name == name) return (this->*entry.handler)(args, line);
   }
   refuse(line, "unknown directive @" + io::printable(name));
 }
