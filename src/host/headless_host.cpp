@@ -8,7 +8,7 @@
 
 namespace zeb4::host {
 
-HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav,
+HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, io::WavWriter* wav,
                            std::ostream& console, io::OutputRules outputs)
     : player_(std::move(script),
               [this](platform::Machine& machine, ActionKind kind, const std::string& name) {

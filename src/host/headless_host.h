@@ -6,8 +6,8 @@
 
 #include "host/console_text.h"
 #include "host/script_player.h"
-#include "host/wav_writer.h"
 #include "io/files.h"
+#include "io/wav_writer.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 
@@ -18,7 +18,7 @@ class HeadlessHost : public platform::HostLink {
   // `wav` may be null; it and `console` must outlive the host. The script's
   // shots and states are written under `outputs` (which protect the run's
   // inputs, such as the container).
-  HeadlessHost(Script script, platform::Nanos time_limit, WavWriter* wav, std::ostream& console,
+  HeadlessHost(Script script, platform::Nanos time_limit, io::WavWriter* wav, std::ostream& console,
                io::OutputRules outputs = {});
 
   platform::Nanos next_service_time() override;
@@ -42,7 +42,7 @@ class HeadlessHost : public platform::HostLink {
   ScriptPlayer player_;
   io::OutputRules outputs_;
   platform::Nanos time_limit_ = platform::kNever;
-  WavWriter* wav_ = nullptr;
+  io::WavWriter* wav_ = nullptr;
   Console console_;
 };
 

@@ -42,12 +42,18 @@ io::OutputRules headless_outputs(const HostOptions& options) {
   return rules;
 }
 
+int report_host_error(const char* what) {
+  std::cout.flush();
+  std::cerr << "zeb4: " << what << '\n';
+  return kStatusHostError;
+}
+
 }  // namespace
 
 int run_headless(const HostOptions& options) {
   Script script = options.script ? load_script(*options.script) : Script{};
   const io::OutputRules outputs = headless_outputs(options);
-  std::optional<WavWriter> wav;
+  std::optional<io::WavWriter> wav;
   if (options.wav) wav.emplace(*options.wav, outputs);
 
   auto limit = static_cast<platform::Nanos>(
@@ -85,9 +91,9 @@ int run_program(const std::vector<std::string>& args) {
     check_container_size(options);
     return options.headless ? run_headless(options) : run_window(options);
   } catch (const platform::HostError& e) {
-    std::cout.flush();
-    std::cerr << "zeb4: " << e.what() << '\n';
-    return kStatusHostError;
+    return report_host_error(e.what());
+  } catch (const io::FileError& e) {  // the WAV output could not be written
+    return report_host_error(e.what());
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/wav_writer.h"
+#include "io/wav_writer.h"
 
 namespace zeb4::host {
 namespace {
@@ -43,7 +43,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(int volume_percent, std::string& why_no
     return nullptr;
   }
   std::unique_ptr<SdlAudio> audio(new SdlAudio);
-  audio->input_rate_hz_ = WavWriter::kDefaultRateHz;
+  audio->input_rate_hz_ = io::WavWriter::kDefaultRateHz;
   audio->level_ = std::clamp(volume_percent, 0, 100) / 100.0;
   audio->fifo_ = std::make_unique<AudioFifo>(kFifoCapacity);
 

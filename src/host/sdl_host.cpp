@@ -13,7 +13,7 @@
 #include "host/program.h"
 #include "host/sdl_keymap.h"
 #include "host/sharp_scale.h"
-#include "host/wav_writer.h"
+#include "io/wav_writer.h"
 
 namespace zeb4::host {
 namespace {
@@ -238,7 +238,7 @@ namespace {
 
 void print_audio_report(const SdlAudio& audio) {
   ResamplerStats s = audio.stats();
-  auto ms = [](double samples) { return 1000.0 * samples / WavWriter::kDefaultRateHz; };
+  auto ms = [](double samples) { return 1000.0 * samples / io::WavWriter::kDefaultRateHz; };
   // Each callback takes its share at once and pushes refill the FIFO
   // steadily, so it holds half a callback less on average than before one.
   const double fifo_ms = ms(s.mean_fill - double(s.callback_in) / 2);

@@ -14,6 +14,7 @@
 #include "host/script.h"
 #include "host/state_json.h"
 #include "io/printable.h"
+#include "io/wav_writer.h"
 #include "test_files.h"
 
 namespace zeb4::host {
@@ -156,12 +157,15 @@ TEST(HostEdges, AFullDiskKeepsTheEarlierShotStateAndWav) {
                 write_state_file(dir / "a.json", snapshot);
               }).find("a.json: cannot write"),
               std::string::npos);
-    const std::string message = host_error([&] {
-      WavWriter wav(dir / "a.wav");
+    std::string message = "(accepted)";
+    try {
+      io::WavWriter wav(dir / "a.wav");
       const std::vector<uint8_t> samples(5000, 0x80);
       wav.write(samples.data(), samples.size(), 16000);
       wav.finish();
-    });
+    } catch (const io::FileError& e) {
+      message = e.what();
+    }
     EXPECT_NE(message.find("a.wav"), std::string::npos) << message;
   }
   for (const char* name : {"a.png", "a.json", "a.wav"}) {

@@ -1,4 +1,4 @@
-#include "host/wav_writer.h"
+#include "io/wav_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 
 namespace zeb4::host {
 namespace {
+
+using io::WavWriter;
 
 using testing::read_bytes;
 using testing::ScratchDir;
@@ -23,19 +25,20 @@ std::string tag(const std::vector<uint8_t>& b, size_t at) {
 
 TEST(WavWriter, HeaderDescribesTheBytesWrittenUnchanged) {
   ScratchDir dir;
-  std::vector<uint8_t> stream(3000);
+  // Longer than the writer's 64 KB buffer, so that bytes cross its edges.
+  std::vector<uint8_t> stream(150'000);
   for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<uint8_t>(i * 7);
   {
     WavWriter wav(dir / "out.wav");
     wav.write(stream.data(), 1000, 16129);
-    wav.write(stream.data() + 1000, 2000, 16129);
+    wav.write(stream.data() + 1000, stream.size() - 1000, 16129);
     wav.finish();
-    EXPECT_EQ(wav.samples_written(), 3000u);
+    EXPECT_EQ(wav.samples_written(), 150'000u);
   }
   auto b = read_bytes(dir / "out.wav");
-  ASSERT_EQ(b.size(), 44u + 3000u);
+  ASSERT_EQ(b.size(), 44u + 150'000u);
   EXPECT_EQ(tag(b, 0), "RIFF");
-  EXPECT_EQ(le32(b, 4), 36u + 3000u);
+  EXPECT_EQ(le32(b, 4), 36u + 150'000u);
   EXPECT_EQ(tag(b, 8), "WAVE");
   EXPECT_EQ(tag(b, 12), "fmt ");
   EXPECT_EQ(le32(b, 16), 16u);
@@ -46,7 +49,7 @@ TEST(WavWriter, HeaderDescribesTheBytesWrittenUnchanged) {
   EXPECT_EQ(le16(b, 32), 1);       // block align
   EXPECT_EQ(le16(b, 34), 8);       // bits
   EXPECT_EQ(tag(b, 36), "data");
-  EXPECT_EQ(le32(b, 40), 3000u);
+  EXPECT_EQ(le32(b, 40), 150'000u);
   EXPECT_TRUE(std::equal(stream.begin(), stream.end(), b.begin() + 44));
 }
 
@@ -65,7 +68,7 @@ TEST(WavWriter, RateChangeKeepsTheFirstAndOddLengthIsPadded) {
   ASSERT_EQ(b.size(), 44u + 5u + 1u);  // a pad byte after an odd data chunk
   EXPECT_EQ(le32(b, 24), 22050u);
   EXPECT_EQ(le32(b, 40), 5u);
-  EXPECT_EQ(le32(b, 4), 36u + 5u);
+  EXPECT_EQ(le32(b, 4), 36u + 5u + 1u);  // the RIFF size counts the pad byte
   EXPECT_EQ(b[44 + 3], 0x10);
   EXPECT_EQ(b[44 + 4], 0x20);
 }
@@ -77,10 +80,15 @@ TEST(WavWriter, SilentRunGivesAnEmptyValidFile) {
   ASSERT_EQ(b.size(), 44u);
   EXPECT_EQ(le32(b, 40), 0u);
   EXPECT_EQ(le32(b, 24), 16129u) << "the DSP's rate at time constant C2h";
+
+  {
+    WavWriter wav(dir / "fixed.wav", {}, 22050);  // a rate given up front
+  }
+  EXPECT_EQ(le32(read_bytes(dir / "fixed.wav"), 24), 22050u);
 }
 
-TEST(WavWriter, UncreatableFileIsAHostError) {
-  EXPECT_THROW(WavWriter("/nonexistent-dir/out.wav"), platform::HostError);
+TEST(WavWriter, UncreatableFileIsAFileError) {
+  EXPECT_THROW(WavWriter("/nonexistent-dir/out.wav"), io::FileError);
 }
 
 }  // namespace

@@ -15,18 +15,13 @@
 namespace zeb4::tool::test {
 
 // Runs a command; its report on stdout is not part of the test's output.
-inline int run(const std::string& name, const std::vector<std::string>& args,
+inline int run(const Command& command, const std::vector<std::string>& args,
                std::string* out = nullptr) {
-  for (const auto& command : commands()) {
-    if (command.name != name) continue;
-    testing::internal::CaptureStdout();
-    const int status = command.run(args);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    if (out) *out = printed;
-    return status;
-  }
-  ADD_FAILURE() << "no command " << name;
-  return -1;
+  testing::internal::CaptureStdout();
+  const int status = command.run(args);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  if (out) *out = printed;
+  return status;
 }
 
 // A fresh folder per test, removed afterwards.

@@ -28,7 +28,7 @@ TEST_F(ContainerTest, BuildThenExtractThenBuildIsIdentical) {
   test::write_content_folder(content);
   const fs::path first = root_ / "first.exe";
   std::string report;
-  ASSERT_EQ(run("build", {content.string(), "-o", first.string()}, &report), 0);
+  ASSERT_EQ(run(build_command(), {content.string(), "-o", first.string()}, &report), 0);
   // One line per slot with its source and padding, and a summary.
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 77) << report;
   EXPECT_NE(report.find("song-2.mod padding  41820  converted from 15 samples to M.K."),
@@ -39,9 +39,9 @@ TEST_F(ContainerTest, BuildThenExtractThenBuildIsIdentical) {
   ASSERT_EQ(built.size(), control::kContainerBytes);
   EXPECT_TRUE(check_container(built).empty());
 
-  ASSERT_EQ(run("extract", {first.string(), (root_ / "out").string()}), 0);
+  ASSERT_EQ(run(extract_command(), {first.string(), (root_ / "out").string()}), 0);
   const fs::path second = root_ / "second.exe";
-  ASSERT_EQ(run("build", {(root_ / "out").string(), "-o", second.string()}), 0);
+  ASSERT_EQ(run(build_command(), {(root_ / "out").string(), "-o", second.string()}), 0);
   EXPECT_TRUE(read_file(second) == built);
 }
 
@@ -77,7 +77,7 @@ TEST_F(ContainerTest, FailedBuildLeavesTheExistingContainerUntouched) {
   write_file(content / "song-1.mod", test::make_module({{60000}}, 1));
   fs::remove(content / "shot-3.png");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run("build", {content.string(), "-o", output.string()}), 1);
+  EXPECT_EQ(run(build_command(), {content.string(), "-o", output.string()}), 1);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("song-1.mod: the module is 62108 bytes, its slot holds 25064"),
             std::string::npos)
@@ -142,12 +142,12 @@ TEST_F(ContainerTest, CheckCommandPrintsOneLinePerProblemAndExitsOne) {
   const fs::path file = root_ / "c.exe";
   write_file(file, container);
   std::string out;
-  EXPECT_EQ(run("check", {file.string()}, &out), 0);
+  EXPECT_EQ(run(check_command(), {file.string()}, &out), 0);
   EXPECT_NE(out.find("no problems"), std::string::npos);
   container[control::kClosingPalette] = 200;
   container[control::kBlankRowOffset] = 'x';
   write_file(file, container);
-  EXPECT_EQ(run("check", {file.string()}, &out), 1);
+  EXPECT_EQ(run(check_command(), {file.string()}, &out), 1);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
   EXPECT_NE(out.find("2 problem(s)"), std::string::npos) << out;
 }
@@ -165,20 +165,20 @@ TEST_F(ContainerTest, ListDescribesEverySlot) {
 
 TEST_F(ContainerTest, CommandsRefuseBadUsageAndBadFiles) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run("build", {"-o", "x"}), 2);
-  EXPECT_EQ(run("build", {root_.string()}), 2);
-  EXPECT_EQ(run("check", {}), 2);
-  EXPECT_EQ(run("extract", {"only-one"}), 2);
+  EXPECT_EQ(run(build_command(), {"-o", "x"}), 2);
+  EXPECT_EQ(run(build_command(), {root_.string()}), 2);
+  EXPECT_EQ(run(check_command(), {}), 2);
+  EXPECT_EQ(run(extract_command(), {"only-one"}), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("usage: zeb4-tool extract FILE DIR"),
             std::string::npos);
   std::string help;
-  EXPECT_EQ(run("list", {"--help"}, &help), 0);
+  EXPECT_EQ(run(list_command(), {"--help"}, &help), 0);
   EXPECT_NE(help.find("usage: zeb4-tool list FILE"), std::string::npos);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run("check", {(root_ / "nothing").string()}), 1);
-  EXPECT_EQ(run("build", {(root_ / "nothing").string(), "-o", (root_ / "x").string()}), 1);
+  EXPECT_EQ(run(check_command(), {(root_ / "nothing").string()}), 1);
+  EXPECT_EQ(run(build_command(), {(root_ / "nothing").string(), "-o", (root_ / "x").string()}), 1);
   test::write_text(root_ / "short", "abc");
-  EXPECT_EQ(run("extract", {(root_ / "short").string(), (root_ / "out").string()}), 1);
+  EXPECT_EQ(run(extract_command(), {(root_ / "short").string(), (root_ / "out").string()}), 1);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("nothing: No such file or directory"), std::string::npos) << errors;
   EXPECT_NE(errors.find("short: the file is 3 bytes"), std::string::npos) << errors;
@@ -197,14 +197,14 @@ TEST_F(ContainerTest, RenderPlaysAModuleFileOrASongSlotAlike) {
   const auto song = control::kCatalogue[0];
   write_file(root_ / "song.mod",
              Bytes(container.begin() + song.offset, container.begin() + song.offset + song.length));
-  ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "2", "-o",
-                           (root_ / "a.wav").string()}),
+  ASSERT_EQ(run(render_command(), {(root_ / "song.mod").string(), "--seconds", "2", "-o",
+                                   (root_ / "a.wav").string()}),
             0);
-  ASSERT_EQ(run("render", {(root_ / "ZEB-4.EXE").string(), "--song", "1", "--seconds", "2", "-o",
-                           (root_ / "b.wav").string()}),
+  ASSERT_EQ(run(render_command(), {(root_ / "ZEB-4.EXE").string(), "--song", "1", "--seconds", "2",
+                                   "-o", (root_ / "b.wav").string()}),
             0);
-  ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "1", "--rate", "8000", "-o",
-                           (root_ / "c.wav").string()}),
+  ASSERT_EQ(run(render_command(), {(root_ / "song.mod").string(), "--seconds", "1", "--rate",
+                                   "8000", "-o", (root_ / "c.wav").string()}),
             0);
   const Bytes a = read_file(root_ / "a.wav"), b = read_file(root_ / "b.wav");
   const Bytes c = read_file(root_ / "c.wav");
@@ -224,7 +224,7 @@ TEST_F(ContainerTest, RenderRefusesFilesThatAreNoModule) {
   write_file(root_ / "cut.mod", cut);
   for (const char* name : {"notes.txt", "cut.mod", "missing.mod"}) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run("render", {(root_ / name).string(), "-o", (root_ / "x.wav").string()}), 1)
+    EXPECT_EQ(run(render_command(), {(root_ / name).string(), "-o", (root_ / "x.wav").string()}), 1)
         << name;
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find(name), std::string::npos) << message;

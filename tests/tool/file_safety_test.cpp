@@ -19,9 +19,9 @@ using test::run;
 using FileSafety = test::ScratchTest;
 
 // Runs a command and returns its message on stderr.
-std::string errors_of(int& status, const std::string& name, const std::vector<std::string>& args) {
+std::string errors_of(int& status, const Command& command, const std::vector<std::string>& args) {
   testing::internal::CaptureStderr();
-  status = run(name, args);
+  status = run(command, args);
   return testing::internal::GetCapturedStderr();
 }
 
@@ -49,21 +49,23 @@ TEST_F(FileSafety, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
   fs::create_hard_link(root_ / "ZEB-4.EXE", root_ / "hard.exe");
   const std::string song = (root_ / "song.mod").string(), exe = (root_ / "ZEB-4.EXE").string();
   const struct {
-    const char* command;
+    Command (*command)();
     std::vector<std::string> args;
     fs::path input;
   } kCases[] = {
-      {"render", {song, "-o", song}, root_ / "song.mod"},
-      {"render", {song, "-o", (root_ / "link.mod").string()}, root_ / "song.mod"},
-      {"render", {exe, "--song", "1", "-o", (root_ / "hard.exe").string()}, root_ / "ZEB-4.EXE"},
-      {"build",
+      {render_command, {song, "-o", song}, root_ / "song.mod"},
+      {render_command, {song, "-o", (root_ / "link.mod").string()}, root_ / "song.mod"},
+      {render_command,
+       {exe, "--song", "1", "-o", (root_ / "hard.exe").string()},
+       root_ / "ZEB-4.EXE"},
+      {build_command,
        {content.string(), "-o", (content / "song-1.mod").string()},
        content / "song-1.mod"},
   };
   for (const auto& c : kCases) {
     const Bytes before = read_file(c.input);
     int status = 0;
-    const std::string message = errors_of(status, c.command, c.args);
+    const std::string message = errors_of(status, c.command(), c.args);
     EXPECT_EQ(status, 1) << c.args.back();
     EXPECT_NE(message.find("is also an input of this command; it is not overwritten"),
               std::string::npos)
@@ -96,7 +98,9 @@ TEST_F(FileSafety, RenderPlaysExactlyTheFileNamed) {
   write_file(alone / "quiet.mod", quiet);
   write_file(alone / "loud.mod", loud);
   const auto render_wav = [&](const fs::path& input, const std::string& output) {
-    EXPECT_EQ(run("render", {input.string(), "--seconds", "1", "-o", (root_ / output).string()}), 0)
+    EXPECT_EQ(
+        run(render_command(), {input.string(), "--seconds", "1", "-o", (root_ / output).string()}),
+        0)
         << input;
     return read_file(root_ / output);
   };
@@ -125,15 +129,15 @@ TEST_F(FileSafety, OutputsThatAreNoRegularFileAreRefused) {
       {"dangling", "dangling: is a link to nothing; not written"},
   };
   for (const auto& c : kCases) {
-    for (const char* command : {"build", "render"}) {
+    for (const auto command : {build_command, render_command}) {
       const std::vector<std::string> args =
-          std::string(command) == "build"
+          command == build_command
               ? std::vector<std::string>{content.string(), "-o", (root_ / c.name).string()}
               : std::vector<std::string>{(root_ / "song.mod").string(), "--seconds", "1", "-o",
                                          (root_ / c.name).string()};
       int status = 0;
-      const std::string message = errors_of(status, command, args);
-      EXPECT_EQ(status, 1) << command << " " << c.name;
+      const std::string message = errors_of(status, command(), args);
+      EXPECT_EQ(status, 1) << command().name << " " << c.name;
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
       EXPECT_EQ(message.find("Success"), std::string::npos) << message;
     }
@@ -147,8 +151,8 @@ TEST_F(FileSafety, ALinkToARegularFileIsWrittenThroughAndKept) {
   write_file(root_ / "song.mod", song_one());
   write_file(root_ / "target.wav", Bytes{1, 2, 3});
   fs::create_symlink("target.wav", root_ / "link.wav");
-  ASSERT_EQ(run("render", {(root_ / "song.mod").string(), "--seconds", "1", "-o",
-                           (root_ / "link.wav").string()}),
+  ASSERT_EQ(run(render_command(), {(root_ / "song.mod").string(), "--seconds", "1", "-o",
+                                   (root_ / "link.wav").string()}),
             0);
   EXPECT_TRUE(fs::is_symlink(root_ / "link.wav"));
   EXPECT_EQ(fs::file_size(root_ / "target.wav"), 44u + 16000u);
@@ -163,7 +167,7 @@ TEST_F(FileSafety, APlantedTemporaryNameIsNeverFollowed) {
   const fs::path output = root_ / "ZEB-4.EXE";
   fs::create_symlink(root_ / "victim",
                      fs::path(output.string() + ".tmp-" + std::to_string(getpid())));
-  ASSERT_EQ(run("build", {content.string(), "-o", output.string()}), 0);
+  ASSERT_EQ(run(build_command(), {content.string(), "-o", output.string()}), 0);
   EXPECT_EQ(read_file(root_ / "victim"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(read_file(output), fixture_container());
 }
@@ -175,7 +179,7 @@ TEST_F(FileSafety, ExtractKeepsExistingFilesAndNeverFollowsLinks) {
   write_file(out / "intro.bin", Bytes{'e', 'd', 'i', 't'});
   int status = 0;
   std::string message =
-      errors_of(status, "extract", {(root_ / "ZEB-4.EXE").string(), out.string()});
+      errors_of(status, extract_command(), {(root_ / "ZEB-4.EXE").string(), out.string()});
   EXPECT_EQ(status, 1);
   EXPECT_NE(message.find("intro.bin already exists; nothing written (--force replaces"),
             std::string::npos)
@@ -186,7 +190,8 @@ TEST_F(FileSafety, ExtractKeepsExistingFilesAndNeverFollowsLinks) {
   // A planted link is refused even with --force, and its target kept.
   write_file(root_ / "victim", Bytes{'k', 'e', 'e', 'p'});
   fs::create_symlink(root_ / "victim", out / "song-2.mod");
-  message = errors_of(status, "extract", {(root_ / "ZEB-4.EXE").string(), out.string(), "--force"});
+  message = errors_of(status, extract_command(),
+                      {(root_ / "ZEB-4.EXE").string(), out.string(), "--force"});
   EXPECT_EQ(status, 1);
   EXPECT_NE(message.find("song-2.mod is a link; outputs are not written through links"),
             std::string::npos)
@@ -196,13 +201,14 @@ TEST_F(FileSafety, ExtractKeepsExistingFilesAndNeverFollowsLinks) {
   // Nor is the container itself replaced, whatever its name.
   fs::remove(out / "song-2.mod");
   write_file(out / "song-3.mod", fixture_container());
-  message = errors_of(status, "extract", {(out / "song-3.mod").string(), out.string(), "--force"});
+  message = errors_of(status, extract_command(),
+                      {(out / "song-3.mod").string(), out.string(), "--force"});
   EXPECT_EQ(status, 1);
   EXPECT_NE(message.find("song-3.mod is the container being extracted"), std::string::npos)
       << message;
   EXPECT_EQ(read_file(out / "song-3.mod"), fixture_container());
 
-  EXPECT_EQ(run("extract", {(root_ / "ZEB-4.EXE").string(), out.string(), "--force"}), 0);
+  EXPECT_EQ(run(extract_command(), {(root_ / "ZEB-4.EXE").string(), out.string(), "--force"}), 0);
   EXPECT_EQ(read_file(out / "intro.bin").size(), 11680u);
 }
 
@@ -216,11 +222,11 @@ TEST_F(FileSafety, AFullDiskSaysWhatWasWrittenAndKeepsTheOldFile) {
   {
     // Songs 1 to 4 fit below 100,000 bytes, song 5 does not.
     const FileSizeLimit limit(100'000);
-    extract_message =
-        errors_of(status, "extract", {(root_ / "ZEB-4.EXE").string(), (root_ / "out").string()});
+    extract_message = errors_of(status, extract_command(),
+                                {(root_ / "ZEB-4.EXE").string(), (root_ / "out").string()});
     EXPECT_EQ(status, 1);
     build_message =
-        errors_of(status, "build", {content.string(), "-o", (root_ / "old.exe").string()});
+        errors_of(status, build_command(), {content.string(), "-o", (root_ / "old.exe").string()});
     EXPECT_EQ(status, 1);
   }
   EXPECT_NE(extract_message.find("song-5.mod: cannot write: File too large; 4 of"),
@@ -251,29 +257,29 @@ TEST_F(FileSafety, InputsAreRegularFilesReadUpToWhatTheirFormatHolds) {
   fs::create_symlink("/dev/zero", content / "normal.psf");
   const std::string out = (root_ / "x.wav").string();
   const struct {
-    const char* command;
+    Command (*command)();
     std::vector<std::string> args;
     const char* message;
   } kCases[] = {
-      {"check", {(root_ / "fifo").string()}, "fifo: is not a regular file"},
-      {"list", {(root_ / "zero").string()}, "zero: is not a regular file"},
-      {"extract",
+      {check_command, {(root_ / "fifo").string()}, "fifo: is not a regular file"},
+      {list_command, {(root_ / "zero").string()}, "zero: is not a regular file"},
+      {extract_command,
        {(root_ / "fifo").string(), (root_ / "o").string()},
        "fifo: is not a regular file"},
-      {"render", {(root_ / "fifo").string(), "-o", out}, "fifo: is not a regular file"},
-      {"render", {(root_ / "folder").string(), "-o", out}, "folder: is a folder, not a file"},
-      {"render",
+      {render_command, {(root_ / "fifo").string(), "-o", out}, "fifo: is not a regular file"},
+      {render_command, {(root_ / "folder").string(), "-o", out}, "folder: is a folder, not a file"},
+      {render_command,
        {(root_ / "big.mod").string(), "-o", out},
        "big.mod: is 3000001 bytes; a module the reader can load is at most 2097150 bytes; for a "
        "container, name the song slot with --song N"},
-      {"build",
+      {build_command,
        {content.string(), "-o", (root_ / "built.exe").string()},
        "normal.psf: is not a regular file"},
   };
   for (const auto& c : kCases) {
     int status = 0;
-    const std::string message = errors_of(status, c.command, c.args);
-    EXPECT_EQ(status, 1) << c.command << " " << c.args[0];
+    const std::string message = errors_of(status, c.command(), c.args);
+    EXPECT_EQ(status, 1) << c.command().name << " " << c.args[0];
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
   EXPECT_FALSE(fs::exists(out));

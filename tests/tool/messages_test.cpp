@@ -15,10 +15,10 @@ using test::fixture_container;
 using test::run;
 using ToolMessages = test::ScratchTest;
 
-std::string errors_of(int& status, const std::string& name, const std::vector<std::string>& args,
+std::string errors_of(int& status, const Command& command, const std::vector<std::string>& args,
                       std::string* out = nullptr) {
   testing::internal::CaptureStderr();
-  status = run(name, args, out);
+  status = run(command, args, out);
   return testing::internal::GetCapturedStderr();
 }
 
@@ -46,8 +46,9 @@ TEST_F(ToolMessages, ModulesOfOtherChannelCountsAreNamedAsSuch) {
     }
     write_file(root_ / "multi.mod", module);
     int status = 0;
-    const std::string message = errors_of(
-        status, "render", {(root_ / "multi.mod").string(), "-o", (root_ / "x.wav").string()});
+    const std::string message =
+        errors_of(status, render_command(),
+                  {(root_ / "multi.mod").string(), "-o", (root_ / "x.wav").string()});
     EXPECT_EQ(status, 1);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
@@ -64,23 +65,23 @@ TEST_F(ToolMessages, BytesBehindTheContainerAreAWarning) {
       "1000 bytes follow the container's 4,790,728; the magazine never reads them";
   int status = 0;
   std::string out;
-  errors_of(status, "check", {(root_ / "longer.exe").string()}, &out);
+  errors_of(status, check_command(), {(root_ / "longer.exe").string()}, &out);
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("warning: " + warning), std::string::npos) << out;
   EXPECT_NE(out.find("no problems in"), std::string::npos) << out;
-  std::string message =
-      errors_of(status, "extract", {(root_ / "longer.exe").string(), (root_ / "out").string()});
+  std::string message = errors_of(status, extract_command(),
+                                  {(root_ / "longer.exe").string(), (root_ / "out").string()});
   EXPECT_EQ(status, 0) << message;
   EXPECT_NE(message.find(warning), std::string::npos) << message;
   EXPECT_EQ(read_file(root_ / "out" / "small.psf").size(), 4u + 4096u);
-  message = errors_of(status, "list", {(root_ / "longer.exe").string()});
+  message = errors_of(status, list_command(), {(root_ / "longer.exe").string()});
   EXPECT_EQ(status, 0);
   EXPECT_NE(message.find(warning), std::string::npos) << message;
 
   // 4 GiB and more cannot be a DOS file: a problem, not a warning.
   write_file(root_ / "huge.exe", fixture_container());
   fs::resize_file(root_ / "huge.exe", 1ull << 32);
-  errors_of(status, "check", {(root_ / "huge.exe").string()}, &out);
+  errors_of(status, check_command(), {(root_ / "huge.exe").string()}, &out);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("the file is 4294967296 bytes; DOS files end below 4 GiB"), std::string::npos)
       << out;
@@ -99,18 +100,18 @@ TEST_F(ToolMessages, NumbersAreDecimalAndWhole) {
   };
   for (const auto& c : kRefused) {
     int status = 0;
-    errors_of(status, "render", {song, c.option, c.value, "-o", out});
+    errors_of(status, render_command(), {song, c.option, c.value, "-o", out});
     EXPECT_EQ(status, 2) << c.option << " '" << c.value << "'";
   }
-  EXPECT_EQ(run("render", {song, "--seconds", "0.5", "--rate", "8000", "-o", out}), 0);
+  EXPECT_EQ(run(render_command(), {song, "--seconds", "0.5", "--rate", "8000", "-o", out}), 0);
   EXPECT_EQ(fs::file_size(out), 44u + 4000u);
 }
 
 TEST_F(ToolMessages, UntrustedBytesArePrintedEscaped) {
   const std::string name = "bad\x1b[31m\rname\x01.mod";
   int status = 0;
-  const std::string message =
-      errors_of(status, "render", {(root_ / name).string(), "-o", (root_ / "x.wav").string()});
+  const std::string message = errors_of(
+      status, render_command(), {(root_ / name).string(), "-o", (root_ / "x.wav").string()});
   EXPECT_EQ(status, 1);
   EXPECT_NE(message.find("bad\\x1b[31m\\rname\\x01.mod: No such file or directory"),
             std::string::npos)
@@ -126,7 +127,7 @@ TEST_F(ToolMessages, UntrustedBytesArePrintedEscaped) {
     }
   }
   const std::string option = "--" + std::string(100'000, 'x');
-  const std::string usage = errors_of(status, "build", {option});
+  const std::string usage = errors_of(status, build_command(), {option});
   EXPECT_EQ(status, 2);
   EXPECT_LT(usage.size(), 1000u);
 }

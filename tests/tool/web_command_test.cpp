@@ -20,18 +20,13 @@ struct Result {
 };
 
 Result run_web(const std::vector<std::string>& args) {
-  for (const auto& command : commands()) {
-    if (command.name != "web") continue;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Result r;
-    r.status = command.run(args);
-    testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-  }
-  ADD_FAILURE() << "no command web";
-  return {};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Result r;
+  r.status = web_command().run(args);
+  testing::internal::GetCapturedStdout();
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
 }
 
 std::string text_of(const fs::path& path) {

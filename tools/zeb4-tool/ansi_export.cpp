@@ -2,16 +2,17 @@
 
 #include <string>
 
+#include "zeb4-tool/ansi_import.h"
+#include "zeb4-tool/text_cells.h"
+
 namespace zeb4::tool {
 
 namespace {
 
-constexpr size_t kRowBytes = 160;
-constexpr uint8_t kVgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
+// Cells holding what an ANSI stream acts on are written as spaces.
 bool acted_on(uint8_t code) {
-  return code == 0x0A || code == 0x0D || code == 0x1B || code == 0x1A || code == 0x09 ||
-         code == 0x08;
+  return code == kLineFeed || code == kCarriageReturn || code == kEscape || code == kEndOfFile ||
+         code == kTab || code == kBackspace;
 }
 
 }  // namespace
@@ -25,10 +26,10 @@ Bytes export_ansi(ByteView cells) {
       const uint8_t attribute = cells[at + 1];
       if (attribute != last) {
         out += "\x1b[0";
-        if (attribute & 0x08) out += ";1";
-        if (attribute & 0x80) out += ";5";
-        out += ";3" + std::to_string(kVgaToAnsi[attribute & 7]);
-        out += ";4" + std::to_string(kVgaToAnsi[attribute >> 4 & 7]) + "m";
+        if (attribute & kBrightBit) out += ";1";
+        if (attribute & kBlinkBit) out += ";5";
+        out += ";3" + std::to_string(kAnsiVgaColour[attribute & 7]);
+        out += ";4" + std::to_string(kAnsiVgaColour[attribute >> 4 & 7]) + "m";
         last = attribute;
       }
       out += static_cast<char>(acted_on(cells[at]) ? ' ' : cells[at]);

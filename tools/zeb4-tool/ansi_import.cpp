@@ -4,32 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "zeb4-tool/text_cells.h"
+
 namespace zeb4::tool {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kDefaultAttribute = 0x07;
-constexpr uint8_t kBoldBit = 0x08;
-constexpr uint8_t kBlinkBit = 0x80;
-constexpr int kTabStop = 8;
 constexpr size_t kSauceBytes = 128;
 constexpr size_t kSauceCommentCount = 104;  // comment lines in the block before the record
 constexpr size_t kCommentHeaderBytes = 5;   // "COMNT"
 constexpr size_t kCommentLineBytes = 64;
 constexpr int kMaxParameters = 16;
-
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kEndOfFile = 0x1A;
-constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kTab = 0x09;
-constexpr uint8_t kBackspace = 0x08;
-
-// ANSI colour order (black red green yellow blue magenta cyan white) to the
-// adapter's (black blue green cyan red magenta brown white).
-constexpr uint8_t kAnsiToVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The length of the stream without a SAUCE record (and its comment block).
 size_t content_length(ByteView source) {
@@ -64,7 +49,7 @@ class Canvas {
   void erase(int row, int from, int to);
   uint8_t attribute() const {
     return static_cast<uint8_t>((blink_ ? kBlinkBit : 0) | (background_ & 7) << 4 |
-                                (bold_ ? kBoldBit : 0) | (foreground_ & 7));
+                                (bold_ ? kBrightBit : 0) | (foreground_ & 7));
   }
   Bytes& row_cells(int row) {
     while (static_cast<int>(rows_.size()) <= row) {
@@ -138,17 +123,17 @@ void Canvas::select_graphic_rendition(const std::vector<int>& parameters) {
     } else if (p == 25) {
       blink_ = false;
     } else if (p >= 30 && p <= 37) {
-      foreground_ = kAnsiToVga[p - 30];
+      foreground_ = kAnsiVgaColour[p - 30];
     } else if (p == 39) {
       foreground_ = 7;
     } else if (p >= 40 && p <= 47) {
-      background_ = kAnsiToVga[p - 40];
+      background_ = kAnsiVgaColour[p - 40];
     } else if (p == 49) {
       background_ = 0;
     } else if (p >= 90 && p <= 97) {
-      foreground_ = kAnsiToVga[p - 90], bold_ = true;
+      foreground_ = kAnsiVgaColour[p - 90], bold_ = true;
     } else if (p >= 100 && p <= 107) {
-      background_ = kAnsiToVga[p - 100], blink_ = true;
+      background_ = kAnsiVgaColour[p - 100], blink_ = true;
     }
   }
 }

@@ -101,9 +101,10 @@ int run_build(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool registered =
-    register_command({"build", kSynopsis, "build a container from content folders", run_build});
-
 }  // namespace
+
+Command build_command() {
+  return {"build", kSynopsis, "build a container from content folders", run_build};
+}
 
 }  // namespace zeb4::tool

@@ -51,9 +51,10 @@ int run_check(const std::vector<std::string>& args) {
   return 1;
 }
 
-const bool registered =
-    register_command({"check", kSynopsis, "verify a container against the catalogue", run_check});
-
 }  // namespace
+
+Command check_command() {
+  return {"check", kSynopsis, "verify a container against the catalogue", run_check};
+}
 
 }  // namespace zeb4::tool

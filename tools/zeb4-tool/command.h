@@ -1,9 +1,9 @@
-// zeb4-tool's commands register themselves here; main() dispatches by name.
+// zeb4-tool's commands. Each command's file defines its descriptor; main.cpp
+// lists them in one table and dispatches by name.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zeb4::tool {
@@ -18,9 +18,11 @@ struct Command {
   std::function<int(const std::vector<std::string>& args)> run;
 };
 
-// Commands are registered from static objects in their own source files:
-//   static const bool registered = register_command({...});
-bool register_command(Command command);
-const std::vector<Command>& commands();
+Command build_command();    // build_command.cpp
+Command check_command();    // check_command.cpp
+Command extract_command();  // extract_command.cpp
+Command list_command();     // list_command.cpp
+Command render_command();   // render.cpp
+Command web_command();      // web_command.cpp
 
 }  // namespace zeb4::tool

@@ -57,6 +57,4 @@ std::vector<std::filesystem::path> extract_container(ByteView container,
                                                      bool replace = false,
                                                      const std::vector<io::FileId>& inputs = {});
 
-std::string_view kind_name(control::ItemKind kind);
-
 }  // namespace zeb4::tool

@@ -4,16 +4,13 @@
 #include <string>
 
 #include "io/printable.h"
-#include "zeb4-tool/ansi_export.h"
 #include "zeb4-tool/container.h"
 #include "zeb4-tool/file_io.h"
-#include "zeb4-tool/font_import.h"
-#include "zeb4-tool/picture_import.h"
+#include "zeb4-tool/importer.h"
 
 namespace zeb4::tool {
 
 namespace fs = std::filesystem;
-using control::ItemKind;
 
 std::vector<ExtractedFile> extract_files(ByteView container) {
   if (container.size() != control::kContainerBytes) {
@@ -21,28 +18,11 @@ std::vector<ExtractedFile> extract_files(ByteView container) {
                       " bytes, a container is 4,790,728");
   }
   std::vector<ExtractedFile> files;
-  const auto put = [&](const control::CatalogueRow& row, const char* extension, Bytes bytes) {
-    files.push_back({std::string(row.name) + extension, std::move(bytes)});
-  };
   for (const auto& row : control::kCatalogue) {
-    const ByteView item = container.subspan(row.offset, row.length);
-    switch (row.kind) {
-      case ItemKind::kModule:
-        put(row, ".mod", Bytes(item.begin(), item.end()));
-        break;
-      case ItemKind::kArticle:
-      case ItemKind::kTextScreen:
-        put(row, ".bin", Bytes(item.begin(), item.end()));
-        put(row, ".ans", export_ansi(item));
-        break;
-      case ItemKind::kPicture:
-        put(row, ".png", export_picture(item));
-        break;
-      case ItemKind::kFont:
-        put(row, ".psf", export_font(item));
-        break;
-      case ItemKind::kBlankRow:
-        break;  // the builder makes it
+    const auto extract = importer_for(row.kind).extract;
+    if (!extract) continue;  // the builder makes the item
+    for (auto& file : extract(container.subspan(row.offset, row.length))) {
+      files.push_back({std::string(row.name) + std::string(file.extension), std::move(file.bytes)});
     }
   }
   return files;

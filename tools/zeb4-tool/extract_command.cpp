@@ -59,9 +59,10 @@ int run_extract(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool registered =
-    register_command({"extract", kSynopsis, "write every item as an editable file", run_extract});
-
 }  // namespace
+
+Command extract_command() {
+  return {"extract", kSynopsis, "write every item as an editable file", run_extract};
+}
 
 }  // namespace zeb4::tool

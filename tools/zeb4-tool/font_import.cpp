@@ -11,8 +11,11 @@
 
 #include "control/catalogue.h"
 #include "fontgen/box_drawing.h"
+#include "io/printable.h"
 #include "platform/vga_render.h"
 #include "zeb4-tool/cp437.h"
+#include "zeb4-tool/file_io.h"
+#include "zeb4-tool/text_cells.h"
 
 namespace zeb4::tool {
 
@@ -33,6 +36,7 @@ constexpr size_t kPsf2HeaderBytes = 32;
 constexpr int kGlyphWidth = 8;
 constexpr int kMinGlyphRows = 8;
 constexpr int kCodes = 256;
+constexpr uint64_t kLargestOffsetFileBytes = 64;
 constexpr size_t kMaxInflatedBytes = 8u << 20;  // far more than any console font
 
 // Block elements and shades: code, then the byte of even and of odd cell rows
@@ -206,8 +210,6 @@ Psf read_psf(ByteView bytes) {
 
 }  // namespace
 
-constexpr size_t kSpace = 0x20, kNoBreakSpace = 0xFF;
-
 namespace {
 
 bool is_geometric(size_t code) {
@@ -321,6 +323,48 @@ Bytes export_font(ByteView font) {
   out[3] = kCellRows;  // mode 0: 256 glyphs, no Unicode table
   std::copy_n(font.begin(), control::kFontBytes, out.begin() + kPsf1HeaderBytes);
   return out;
+}
+
+ImportedItem import_font_item(const ImportSource& source) {
+  int top_row = 0;  // the cell row of the glyphs' top row
+  if (const auto offset = find_source(source.folders, source.row.name, {".offset"})) {
+    Bytes text;
+    try {
+      text = read_file(*offset, kLargestOffsetFileBytes, "an offset file holds one number");
+    } catch (const ImportError& e) {
+      throw NamedImportError(e.what());
+    }
+    try {
+      top_row = parse_font_offset(
+          std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    } catch (const ImportError& e) {
+      throw NamedImportError(io::printable_name(offset->string()) + ": " + e.what());
+    }
+  }
+  FontImport font = import_font(source.bytes, top_row);
+  ImportedItem item{
+      std::move(font.bytes), 0,
+      "8x" + std::to_string(font.glyph_rows) + " glyphs from row " + std::to_string(top_row)};
+  if (font.drawn > 0) item.note += ", " + std::to_string(font.drawn) + " block and box glyphs drawn";
+  if (font.from_adapter > 0)
+    item.note += ", " + std::to_string(font.from_adapter) + " glyphs from the adapter's font";
+  return item;
+}
+
+std::vector<ExportedFile> extract_font(ByteView font) {
+  std::vector<ExportedFile> files;
+  files.push_back({".psf", export_font(font)});
+  return files;
+}
+
+std::string describe_font(ByteView font) {
+  int drawn = 0;
+  for (size_t glyph = 0; glyph < kCodes; ++glyph) {
+    bool any = false;
+    for (size_t r = 0; r < kCellRows; ++r) any |= font[glyph * kCellRows + r] != 0;
+    drawn += any;
+  }
+  return std::to_string(drawn) + " of 256 glyphs drawn";
 }
 
 }  // namespace zeb4::tool

@@ -1,11 +1,13 @@
 // The font importer: PSF 1 and 2 (plain or gzip-compressed) to the reader's
-// 8x16 font of 256 code page 437 glyphs. Pure functions of their input.
+// 8x16 font of 256 code page 437 glyphs. Pure functions of their input,
+// except the table row's import, which reads the offset file beside the font.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "zeb4-tool/bytes.h"
+#include "zeb4-tool/importer.h"
 
 namespace zeb4::tool {
 
@@ -31,5 +33,11 @@ int parse_font_offset(std::string_view text);
 
 // The container's font as a PSF 1 file of 256 8x16 glyphs, no Unicode table.
 Bytes export_font(ByteView font);
+
+// The font row of the importer table: the source and the optional offset
+// file beside it (NAME.offset).
+ImportedItem import_font_item(const ImportSource& source);
+std::vector<ExportedFile> extract_font(ByteView font);
+std::string describe_font(ByteView font);
 
 }  // namespace zeb4::tool

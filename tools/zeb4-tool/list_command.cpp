@@ -42,9 +42,10 @@ int run_list(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool registered =
-    register_command({"list", kSynopsis, "the catalogue with what each slot holds", run_list});
-
 }  // namespace
+
+Command list_command() {
+  return {"list", kSynopsis, "the catalogue with what each slot holds", run_list};
+}
 
 }  // namespace zeb4::tool

@@ -9,9 +9,24 @@
 
 namespace {
 
-void print_usage(std::FILE* out) {
+using zeb4::tool::Command;
+
+// Every command, in the order --help lists them. A new command defines its
+// descriptor in its own file, declares it in command.h and joins here.
+// clang-format off
+constexpr Command (*kCommands[])() = {
+    zeb4::tool::build_command,
+    zeb4::tool::check_command,
+    zeb4::tool::extract_command,
+    zeb4::tool::list_command,
+    zeb4::tool::render_command,
+    zeb4::tool::web_command,
+};
+// clang-format on
+
+void print_usage(std::FILE* out, const std::vector<Command>& commands) {
   std::fprintf(out, "usage: zeb4-tool COMMAND [ARGS...]\n\ncommands:\n");
-  for (const auto& command : zeb4::tool::commands()) {
+  for (const auto& command : commands) {
     std::fprintf(out, "  %-52s %s\n", command.synopsis.c_str(), command.summary.c_str());
   }
   std::fprintf(out, "\n'zeb4-tool COMMAND --help' describes one command.\n");
@@ -20,20 +35,22 @@ void print_usage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<Command> commands;
+  for (const auto describe : kCommands) commands.push_back(describe());
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) {
-    print_usage(stderr);
+    print_usage(stderr, commands);
     return 2;
   }
   if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-    print_usage(stdout);
+    print_usage(stdout, commands);
     return 0;
   }
   if (words[0] == "--version") {
     std::printf("zeb4-tool 0.1.0\n");
     return 0;
   }
-  for (const auto& command : zeb4::tool::commands()) {
+  for (const auto& command : commands) {
     if (command.name == words[0]) {
       try {
         return command.run(std::vector<std::string>(words.begin() + 1, words.end()));
@@ -44,6 +61,6 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "zeb4-tool: unknown command '%s'\n", zeb4::io::printable(words[0]).c_str());
-  print_usage(stderr);
+  print_usage(stderr, commands);
   return 2;
 }

@@ -10,19 +10,14 @@
 
 #include "io/printable.h"
 #include "zeb4-tool/cp437.h"
+#include "zeb4-tool/text_cells.h"
 
 namespace zeb4::tool {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kDefaultAttribute = 0x07;
-constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kDefaultLeftMargin = 2;
 constexpr int kDefaultRightMargin = 77;
-constexpr int kTabStop = 8;
-constexpr uint8_t kHorizontalLine = 0xC4;
 
 struct BoxGlyphs {
   uint8_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
@@ -184,6 +179,28 @@ class Layout {
   void directive(std::string_view name, std::string_view args, int line);
   void open_box(std::string_view title, const BoxGlyphs& glyphs, int line);
   void close_box(int line);
+  void aligned_line(std::string_view args, bool centred, int line);
+  uint8_t one_char(std::string_view directive, std::string_view arg, uint8_t fallback, int line);
+
+  // The directives: a line "@NAME ARGS" calls NAME's handler with ARGS.
+  using Handler = void (Layout::*)(std::string_view args, int line);
+  struct Directive {
+    std::string_view name;
+    Handler handler;
+  };
+  static const Directive kDirectives[];
+  void set_colour(std::string_view args, int line);
+  void set_margins(std::string_view args, int line);
+  void centre(std::string_view args, int line) { aligned_line(args, true, line); }
+  void right_align(std::string_view args, int line) { aligned_line(args, false, line); }
+  void rule(std::string_view args, int line);
+  void blank(std::string_view args, int line);
+  void start_pre(std::string_view args, int line);
+  void single_box(std::string_view args, int line) { open_box(args, kSingleBox, line); }
+  void double_box(std::string_view args, int line) { open_box(args, kDoubleBox, line); }
+  void end_block(std::string_view args, int line);
+  void fill(std::string_view args, int line);
+  void place_at(std::string_view args, int line);
   int width() const { return right_ - left_ + 1; }
   // Empty rows; past the page they are dropped, so the flow stops just below it.
   void skip_rows(int count) { flow_ = std::min(flow_ + count, page_rows_ + 1); }
@@ -300,73 +317,109 @@ void Layout::close_box(int line) {
   right_ = box.saved_right;
 }
 
+// clang-format off
+const Layout::Directive Layout::kDirectives[] = {
+    {"color",   &Layout::set_colour},
+    {"margins", &Layout::set_margins},
+    {"center",  &Layout::centre},
+    {"right",   &Layout::right_align},
+    {"line",    &Layout::rule},
+    {"blank",   &Layout::blank},
+    {"pre",     &Layout::start_pre},
+    {"box",     &Layout::single_box},
+    {"dbox",    &Layout::double_box},
+    {"end",     &Layout::end_block},
+    {"fill",    &Layout::fill},
+    {"at",      &Layout::place_at},
+};
+// clang-format on
+
 void Layout::directive(std::string_view name, std::string_view args, int line) {
-  const auto one_char = [&](std::string_view arg, uint8_t fallback) {
-    if (arg.empty()) return fallback;
-    size_t at = 0;
-    const uint8_t code = cell_code(arg, at, line);
-    if (at != arg.size()) refuse(line, "@" + std::string(name) + " takes one character");
-    return code;
-  };
-  if (name == "color") {
-    const auto foreground = parse_colour(take_word(args));
-    const std::string_view bg_word = take_word(args);
-    const auto background = bg_word.empty() ? std::optional<int>(0) : parse_colour(bg_word);
-    if (!foreground || !background || !args.empty())
-      refuse(line, "@color needs FG [BG], each 0-15 or a colour name");
-    colour_ = make_attribute(*foreground, *background);
-  } else if (name == "margins") {
-    const auto left = parse_number(take_word(args));
-    const auto right = parse_number(take_word(args));
-    if (!left || !right || !args.empty() || *left < 0 || *left > *right || *right >= kColumns) {
-      refuse(line, "@margins needs L R with 0 <= L <= R <= 79");
-    }
-    left_ = *left;
-    right_ = *right;
-  } else if (name == "center" || name == "right") {
-    const StyledText text = parse_inline(args, colour_, line, false);
-    if (static_cast<int>(text.size()) > width()) refuse(line, "the line is wider than the margins");
-    const int size = static_cast<int>(text.size());
-    new_row(line, text, name == "center" ? left_ + (width() - size) / 2 : right_ - size + 1);
-  } else if (name == "line") {
-    const StyledChar cell = {one_char(args, kHorizontalLine), colour_};
-    new_row(line, StyledText(static_cast<size_t>(width()), cell), left_);
-  } else if (name == "blank") {
-    const auto count = args.empty() ? std::optional<int>(1) : parse_number(args);
-    if (!count || *count < 0 || *count > page_rows_) refuse(line, "@blank needs a row count");
-    skip_rows(*count);
-  } else if (name == "pre") {
-    if (!args.empty()) refuse(line, "@pre takes no argument");
-    in_pre_ = true;
-    pre_line_ = line;
-  } else if (name == "box" || name == "dbox") {
-    open_box(args, name == "box" ? kSingleBox : kDoubleBox, line);
-  } else if (name == "end") {
-    if (boxes_.empty()) refuse(line, "@end without @pre, @box or @dbox");
-    close_box(line);
-  } else if (name == "fill") {
-    if (args.empty()) refuse(line, "@fill needs a character");
-    const uint8_t code = one_char(args, kSpace);
-    for (size_t at = 0; at < written_.size(); ++at) {
-      if (!written_[at]) {
-        cells_[at * 2] = code;
-        cells_[at * 2 + 1] = colour_;
-      }
-    }
-    filled_ = true;
-  } else if (name == "at") {
-    const auto row = parse_number(take_word(args));
-    const auto column = parse_number(take_word(args));
-    if (!row || !column || *row < 0 || *column < 0 || *column >= kColumns) {
-      refuse(line, "@at needs ROW COL TEXT");
-    }
-    const StyledText text = parse_inline(args, colour_, line, false);
-    if (*column + static_cast<int>(text.size()) > kColumns)
-      refuse(line, "the text runs past column 79");
-    put_text(*row, *column, text, line);
-  } else {
-    refuse(line, "unknown directive @" + io::printable(name));
+  for (const auto& entry : kDirectives) {
+    if (entry.name == name) return (this->*entry.handler)(args, line);
   }
+  refuse(line, "unknown directive @" + io::printable(name));
+}
+
+uint8_t Layout::one_char(std::string_view directive, std::string_view arg, uint8_t fallback,
+                         int line) {
+  if (arg.empty()) return fallback;
+  size_t at = 0;
+  const uint8_t code = cell_code(arg, at, line);
+  if (at != arg.size()) refuse(line, "@" + std::string(directive) + " takes one character");
+  return code;
+}
+
+void Layout::set_colour(std::string_view args, int line) {
+  const auto foreground = parse_colour(take_word(args));
+  const std::string_view bg_word = take_word(args);
+  const auto background = bg_word.empty() ? std::optional<int>(0) : parse_colour(bg_word);
+  if (!foreground || !background || !args.empty())
+    refuse(line, "@color needs FG [BG], each 0-15 or a colour name");
+  colour_ = make_attribute(*foreground, *background);
+}
+
+void Layout::set_margins(std::string_view args, int line) {
+  const auto left = parse_number(take_word(args));
+  const auto right = parse_number(take_word(args));
+  if (!left || !right || !args.empty() || *left < 0 || *left > *right || *right >= kColumns) {
+    refuse(line, "@margins needs L R with 0 <= L <= R <= 79");
+  }
+  left_ = *left;
+  right_ = *right;
+}
+
+void Layout::aligned_line(std::string_view args, bool centred, int line) {
+  const StyledText text = parse_inline(args, colour_, line, false);
+  if (static_cast<int>(text.size()) > width()) refuse(line, "the line is wider than the margins");
+  const int size = static_cast<int>(text.size());
+  new_row(line, text, centred ? left_ + (width() - size) / 2 : right_ - size + 1);
+}
+
+void Layout::rule(std::string_view args, int line) {
+  const StyledChar cell = {one_char("line", args, kHorizontalLine, line), colour_};
+  new_row(line, StyledText(static_cast<size_t>(width()), cell), left_);
+}
+
+void Layout::blank(std::string_view args, int line) {
+  const auto count = args.empty() ? std::optional<int>(1) : parse_number(args);
+  if (!count || *count < 0 || *count > page_rows_) refuse(line, "@blank needs a row count");
+  skip_rows(*count);
+}
+
+void Layout::start_pre(std::string_view args, int line) {
+  if (!args.empty()) refuse(line, "@pre takes no argument");
+  in_pre_ = true;
+  pre_line_ = line;
+}
+
+void Layout::end_block(std::string_view, int line) {
+  if (boxes_.empty()) refuse(line, "@end without @pre, @box or @dbox");
+  close_box(line);
+}
+
+void Layout::fill(std::string_view args, int line) {
+  if (args.empty()) refuse(line, "@fill needs a character");
+  const uint8_t code = one_char("fill", args, kSpace, line);
+  for (size_t at = 0; at < written_.size(); ++at) {
+    if (!written_[at]) {
+      cells_[at * 2] = code;
+      cells_[at * 2 + 1] = colour_;
+    }
+  }
+  filled_ = true;
+}
+
+void Layout::place_at(std::string_view args, int line) {
+  const auto row = parse_number(take_word(args));
+  const auto column = parse_number(take_word(args));
+  if (!row || !column || *row < 0 || *column < 0 || *column >= kColumns) {
+    refuse(line, "@at needs ROW COL TEXT");
+  }
+  const StyledText text = parse_inline(args, colour_, line, false);
+  if (*column + static_cast<int>(text.size()) > kColumns)
+    refuse(line, "the text runs past column 79");
+  put_text(*row, *column, text, line);
 }
 
 void Layout::run(std::string_view text) {

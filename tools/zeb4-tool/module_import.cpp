@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "music/module_layout.h"
+
 namespace zeb4::tool {
 
 namespace {
 
-constexpr size_t kTitleBytes = 20;
-constexpr size_t kSampleRecordBytes = 30;
-constexpr size_t kFirstSampleRecord = 20;
-constexpr size_t kSignatureOffset = 1080;
-constexpr size_t kFifteenSampleHeaderBytes = 600;
-constexpr size_t kFifteenSampleSongLength = 470;
-constexpr size_t kSongLengthOffset = 950;
-constexpr int kSampleCount = 31;
-constexpr int kFifteenSampleCount = 15;
 constexpr uint32_t kUnstoredSampleBytes = 16;  // the loader gives shorter samples no storage
-constexpr char kSignature[4] = {'M', '.', 'K', '.'};
+constexpr char kSignature[music::kSignatureBytes] = {'M', '.', 'K', '.'};
 // Padding raises a sample's length at most this far: the mixer's 16-bit
 // position must not wrap past 65,535 before it reaches the end of a one-shot
 // sample, whatever the pitch (a step is below 256 bytes).
@@ -33,21 +26,21 @@ bool one_shot(const SampleRecord& sample) {
 SampleRecord read_sample(ByteView module, size_t at) {
   SampleRecord sample;
   std::copy_n(module.begin() + static_cast<ptrdiff_t>(at), sample.name.size(), sample.name.begin());
-  sample.length = uint32_t{read_be16(module, at + 22)} * 2;
-  sample.finetune = module[at + 24];
-  sample.volume = module[at + 25];
-  sample.loop_start = uint32_t{read_be16(module, at + 26)} * 2;
-  sample.loop_length = uint32_t{read_be16(module, at + 28)} * 2;
+  sample.length = uint32_t{read_be16(module, at + music::kRecordLengthAt)} * 2;
+  sample.finetune = module[at + music::kRecordFinetuneAt];
+  sample.volume = module[at + music::kRecordVolumeAt];
+  sample.loop_start = uint32_t{read_be16(module, at + music::kRecordLoopStartAt)} * 2;
+  sample.loop_length = uint32_t{read_be16(module, at + music::kRecordLoopLengthAt)} * 2;
   return sample;
 }
 
 void write_sample(Bytes& out, size_t at, const SampleRecord& sample) {
   std::copy(sample.name.begin(), sample.name.end(), out.begin() + static_cast<ptrdiff_t>(at));
-  write_be16(out, at + 22, static_cast<uint16_t>(sample.length / 2));
-  out[at + 24] = sample.finetune;
-  out[at + 25] = sample.volume;
-  write_be16(out, at + 26, static_cast<uint16_t>(sample.loop_start / 2));
-  write_be16(out, at + 28, static_cast<uint16_t>(sample.loop_length / 2));
+  write_be16(out, at + music::kRecordLengthAt, static_cast<uint16_t>(sample.length / 2));
+  out[at + music::kRecordFinetuneAt] = sample.finetune;
+  out[at + music::kRecordVolumeAt] = sample.volume;
+  write_be16(out, at + music::kRecordLoopStartAt, static_cast<uint16_t>(sample.loop_start / 2));
+  write_be16(out, at + music::kRecordLoopLengthAt, static_cast<uint16_t>(sample.loop_length / 2));
 }
 
 bool is_digit(uint8_t c) {
@@ -58,8 +51,8 @@ bool is_digit(uint8_t c) {
 
 int other_channel_count(ByteView module) {
   if (module.size() < kModuleHeaderBytes) return 0;
-  const uint8_t* s = module.data() + kSignatureOffset;
-  const auto is = [&](const char* tag) { return std::memcmp(s, tag, 4) == 0; };
+  const uint8_t* s = module.data() + music::kSignatureAt;
+  const auto is = [&](const char* tag) { return std::memcmp(s, tag, music::kSignatureBytes) == 0; };
   int channels = 0;
   if (is("FLT8") || is("CD81") || is("OKTA") || is("OCTA")) {
     channels = 8;
@@ -79,7 +72,8 @@ std::string other_channel_problem(ByteView module) {
   const bool vowel = channels == 8 || channels == 11 || channels == 18 || channels / 10 == 8;
   return std::string(vowel ? "is an " : "is a ") + std::to_string(channels) +
          "-channel module (signature \"" +
-         std::string(reinterpret_cast<const char*>(module.data() + kSignatureOffset), 4) +
+         std::string(reinterpret_cast<const char*>(module.data() + music::kSignatureAt),
+                     music::kSignatureBytes) +
          "\"); only four-channel modules play";
 }
 
@@ -97,28 +91,30 @@ ModuleHeader read_module_header(ByteView module) {
   bool four_channel = false;
   if (module.size() >= kModuleHeaderBytes) {
     for (const char* signature : kFourChannelSignatures) {
-      four_channel |= std::memcmp(module.data() + kSignatureOffset, signature, 4) == 0;
+      four_channel |=
+          std::memcmp(module.data() + music::kSignatureAt, signature, music::kSignatureBytes) == 0;
     }
   }
   header.fifteen_samples = !four_channel;
-  const size_t header_bytes = four_channel ? kModuleHeaderBytes : kFifteenSampleHeaderBytes;
+  const size_t header_bytes = four_channel ? kModuleHeaderBytes : music::kShortPatternsAt;
   if (module.size() < header_bytes) {
     throw ImportError("truncated: a module header is " + std::to_string(header_bytes) +
                       " bytes, the file has " + std::to_string(module.size()));
   }
-  std::copy_n(module.begin(), kTitleBytes, header.title.begin());
-  const int records = four_channel ? kSampleCount : kFifteenSampleCount;
+  std::copy_n(module.begin(), music::kTitleBytes, header.title.begin());
+  const int records = four_channel ? music::kSampleCount : music::kShortLayoutSamples;
   for (int k = 0; k < records; ++k) {
-    header.samples[static_cast<size_t>(k)] =
-        read_sample(module, kFirstSampleRecord + kSampleRecordBytes * static_cast<size_t>(k));
+    header.samples[static_cast<size_t>(k)] = read_sample(
+        module, music::kSampleRecordsAt + music::kSampleRecordBytes * static_cast<size_t>(k));
   }
-  const size_t song = four_channel ? kSongLengthOffset : kFifteenSampleSongLength;
+  const size_t song = four_channel ? music::kSongLengthAt : music::kShortSongLengthAt;
   header.song_length = module[song];
   header.restart = module[song + 1];
   std::copy_n(module.begin() + static_cast<ptrdiff_t>(song + 2), header.orders.size(),
               header.orders.begin());
   if (four_channel) {
-    std::copy_n(module.begin() + kSignatureOffset, 4, header.signature.begin());
+    std::copy_n(module.begin() + music::kSignatureAt, music::kSignatureBytes,
+                header.signature.begin());
   }
   header.pattern_count = *std::max_element(header.orders.begin(), header.orders.end()) + 1;
   header.data_offset = header_bytes;
@@ -195,7 +191,7 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   }
 
   // Where the padding goes: extra bytes per sample, behind what plays.
-  std::array<uint32_t, kSampleCount> extra{};
+  std::array<uint32_t, music::kSampleCount> extra{};
   uint32_t remaining = static_cast<uint32_t>(slot_bytes - size);
   std::string padding;
   const auto note = [&](const std::string& text) {
@@ -203,7 +199,7 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   };
   // First the samples that have storage, from the last: their added bytes lie
   // behind a one-shot end or a loop end and never play.
-  for (int k = kSampleCount - 1; k >= 0 && remaining > 0; --k) {
+  for (int k = music::kSampleCount - 1; k >= 0 && remaining > 0; --k) {
     const SampleRecord& sample = header.samples[static_cast<size_t>(k)];
     if (sample.length < kUnstoredSampleBytes) continue;
     if (sample.length >= kMaxPaddedSampleBytes) continue;
@@ -214,7 +210,7 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
          (one_shot(sample) ? " (one-shot)" : " (behind its loop end)"));
   }
   // Then empty records become silent samples of volume 0.
-  for (int k = kSampleCount - 1; k >= 0 && remaining > 0; --k) {
+  for (int k = music::kSampleCount - 1; k >= 0 && remaining > 0; --k) {
     SampleRecord& sample = header.samples[static_cast<size_t>(k)];
     if (sample.length != 0) continue;
     const uint32_t take = std::min(remaining, kMaxPaddedSampleBytes);
@@ -241,12 +237,12 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   for (size_t k = 0; k < header.samples.size(); ++k) {
     SampleRecord sample = header.samples[k];
     sample.length += extra[k];
-    write_sample(out, kFirstSampleRecord + kSampleRecordBytes * k, sample);
+    write_sample(out, music::kSampleRecordsAt + music::kSampleRecordBytes * k, sample);
   }
-  out[kSongLengthOffset] = header.song_length;
-  out[kSongLengthOffset + 1] = header.restart;
-  std::copy(header.orders.begin(), header.orders.end(), out.begin() + kSongLengthOffset + 2);
-  std::copy_n(kSignature, 4, out.begin() + kSignatureOffset);
+  out[music::kSongLengthAt] = header.song_length;
+  out[music::kRestartAt] = header.restart;
+  std::copy(header.orders.begin(), header.orders.end(), out.begin() + music::kOrderTableAt);
+  std::copy_n(kSignature, music::kSignatureBytes, out.begin() + music::kSignatureAt);
   out.reserve(slot_bytes);
   const auto from = module.begin() + static_cast<ptrdiff_t>(header.data_offset);
   out.insert(out.end(), from, from + static_cast<ptrdiff_t>(pattern_bytes));
@@ -259,6 +255,55 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   }
   result.padding = padding.empty() ? "none" : padding;
   return result;
+}
+
+ImportedItem import_module_item(const ImportSource& source) {
+  ModuleImport module = import_module(source.bytes, source.row.length);
+  ImportedItem item{std::move(module.bytes), module.padding_bytes, std::move(module.padding)};
+  if (module.converted) item.note = "converted from 15 samples to M.K.; padding " + item.note;
+  return item;
+}
+
+std::vector<ExportedFile> extract_module(ByteView module) {
+  std::vector<ExportedFile> files;
+  files.push_back({".mod", Bytes(module.begin(), module.end())});
+  return files;
+}
+
+std::string describe_module(ByteView module) {
+  try {
+    const ModuleHeader header = read_module_header(module);
+    std::string text;
+    if (header.fifteen_samples) {
+      text = "15-sample module";
+    } else {
+      text += '"';
+      text += module_title(header);
+      text += '"';
+    }
+    text += ", ";
+    text += std::to_string(header.pattern_count);
+    text += " patterns, song length ";
+    text += std::to_string(header.song_length);
+    return text;
+  } catch (const ImportError& e) {
+    return e.what();
+  }
+}
+
+std::vector<std::string> check_module(const control::CatalogueRow& row, ByteView module) {
+  if (std::string problem = other_channel_problem(module); !problem.empty()) return {problem};
+  if (std::memcmp(module.data() + music::kSignatureAt, "M.K.", music::kSignatureBytes) != 0) {
+    return {"no \"M.K.\" signature at module offset 1080"};
+  }
+  const ModuleHeader header = read_module_header(module);
+  std::vector<std::string> problems;
+  if (header.size() != row.length) {
+    problems.push_back("the module's header gives " + std::to_string(header.size()) +
+                       " bytes, its slot is " + std::to_string(row.length));
+  }
+  for (auto& problem : module_problems(header)) problems.push_back(std::move(problem));
+  return problems;
 }
 
 }  // namespace zeb4::tool

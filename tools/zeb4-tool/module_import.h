@@ -8,22 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "music/module_layout.h"
 #include "zeb4-tool/bytes.h"
+#include "zeb4-tool/importer.h"
 
 namespace zeb4::tool {
 
-inline constexpr size_t kModuleHeaderBytes = 1084;  // 31-sample layout, up to the patterns
-inline constexpr size_t kPatternBytes = 1024;
+inline constexpr size_t kModuleHeaderBytes =
+    music::kHeaderBytes;  // 31-sample layout, up to the patterns
+inline constexpr size_t kPatternBytes = music::kPatternFileBytes;
 inline constexpr int kMaxPatterns = 63;  // the loader reads all patterns in one 65,535-byte read
 inline constexpr int kMaxSongLength = 128;
 inline constexpr int kMaxVolume = 64;
 inline constexpr uint32_t kMaxSampleBytes = 65'534;  // lengths are 16-bit byte counts
 // The largest module the loader can take: every pattern and every sample at most.
-inline constexpr size_t kLargestModuleBytes =
-    kModuleHeaderBytes + kMaxPatterns * kPatternBytes + 31 * size_t{kMaxSampleBytes};
+inline constexpr size_t kLargestModuleBytes = kModuleHeaderBytes + kMaxPatterns * kPatternBytes +
+                                              music::kSampleCount * size_t{kMaxSampleBytes};
 
 struct SampleRecord {
-  std::array<uint8_t, 22> name{};
+  std::array<uint8_t, music::kSampleNameBytes> name{};
   uint32_t length = 0;  // bytes
   uint8_t finetune = 0;
   uint8_t volume = 0;
@@ -34,12 +37,12 @@ struct SampleRecord {
 // A module's header as read from either layout.
 struct ModuleHeader {
   bool fifteen_samples = false;
-  std::array<uint8_t, 20> title{};
-  std::array<SampleRecord, 31> samples{};
+  std::array<uint8_t, music::kTitleBytes> title{};
+  std::array<SampleRecord, music::kSampleCount> samples{};
   uint8_t song_length = 0;
   uint8_t restart = 0;
-  std::array<uint8_t, 128> orders{};
-  std::array<uint8_t, 4> signature{};
+  std::array<uint8_t, music::kOrderCount> orders{};
+  std::array<uint8_t, music::kSignatureBytes> signature{};
   int pattern_count = 0;   // highest order entry + 1, as the loader counts
   size_t data_offset = 0;  // where the patterns begin in the file
   // The size the header gives: patterns and samples behind the header.
@@ -76,5 +79,11 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes);
 
 // The title with unprintable bytes dropped, for listings.
 std::string module_title(const ModuleHeader& header);
+
+// The module row of the importer table.
+ImportedItem import_module_item(const ImportSource& source);
+std::vector<ExportedFile> extract_module(ByteView module);
+std::string describe_module(ByteView module);
+std::vector<std::string> check_module(const control::CatalogueRow& row, ByteView module);
 
 }  // namespace zeb4::tool

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bitset>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr size_t kPixels = size_t{kPictureWidth} * kPictureHeight;
 constexpr int kPaletteEntries = 256;
+constexpr uint8_t kMaxDacValue = 63;
 constexpr float kFullDithering = 1.0f;
 
 struct Reader {
@@ -205,6 +207,37 @@ Bytes export_picture(ByteView picture_and_palette) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::move(writer.out);
+}
+
+ImportedItem import_picture_item(const ImportSource& source) {
+  return {import_picture(source.bytes), 0, "640x480, palette as 6-bit DAC values"};
+}
+
+std::vector<ExportedFile> extract_picture(ByteView picture_and_palette) {
+  std::vector<ExportedFile> files;
+  files.push_back({".png", export_picture(picture_and_palette)});
+  return files;
+}
+
+std::string describe_picture(ByteView picture_and_palette) {
+  std::bitset<kPaletteEntries> colours;
+  for (size_t i = 0; i < control::kPictureBytes; ++i) colours.set(picture_and_palette[i]);
+  return std::to_string(colours.count()) + " colours";
+}
+
+std::vector<std::string> check_picture(const control::CatalogueRow&, ByteView picture_and_palette) {
+  const ByteView palette = picture_and_palette.subspan(control::kPictureBytes);
+  size_t bad = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    if (palette[i] > kMaxDacValue) {
+      if (bad++ == 0) first = i;
+    }
+  }
+  if (bad == 0) return {};
+  return {"palette entry " + std::to_string(first / 3) + " has value " +
+          std::to_string(palette[first]) + ", above 63 (" + std::to_string(bad) +
+          " values in all)"};
 }
 
 }  // namespace zeb4::tool

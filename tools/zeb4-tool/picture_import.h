@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zeb4-tool/bytes.h"
+#include "zeb4-tool/importer.h"
 
 namespace zeb4::tool {
 
@@ -25,5 +26,12 @@ constexpr uint8_t to_dac(uint8_t v) {
 constexpr uint8_t from_dac(uint8_t v) {
   return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4);
 }
+
+// The picture row of the importer table.
+ImportedItem import_picture_item(const ImportSource& source);
+std::vector<ExportedFile> extract_picture(ByteView picture_and_palette);
+std::string describe_picture(ByteView picture_and_palette);
+std::vector<std::string> check_picture(const control::CatalogueRow& row,
+                                       ByteView picture_and_palette);
 
 }  // namespace zeb4::tool

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,7 +18,9 @@
 #include "io/decimal.h"
 #include "io/files.h"
 #include "io/printable.h"
+#include "io/wav_writer.h"
 #include "music/loader.h"
+#include "music/module_layout.h"
 #include "music/music.h"
 #include "music/music_state.h"
 #include "platform/machine.h"
@@ -33,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kRequest = 1024;  // as the sound output's refill asks
-// 512 KB a write: with a write per request, writing cost as much as mixing.
-constexpr uint32_t kWriteBlock = 512 * kRequest;
 constexpr double kDefaultSeconds = 60;
 constexpr uint32_t kMinRate = 4000;
 constexpr uint32_t kMaxRate = 48000;
@@ -99,10 +98,6 @@ std::vector<uint8_t> read_input(const Options& o) {
                        " bytes; for a container, name the song slot with --song N");
 }
 
-uint16_t be16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
-}
-
 // What is wrong with the module at `offset` of `file` for the loader, or an
 // empty string when it can be played. The loader itself only says yes or no.
 std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
@@ -112,22 +107,19 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
       !other.empty()) {
     return other;
   }
-  const std::vector<uint8_t> h(file.begin() + static_cast<std::ptrdiff_t>(offset),
-                               file.begin() + static_cast<std::ptrdiff_t>(offset + kHeaderBytes));
-  const bool long_layout = std::memcmp(&h[kSignatureAt], "M.K.", 4) == 0 ||
-                           std::memcmp(&h[kSignatureAt], "FLT4", 4) == 0;
-  const int samples = long_layout ? kSampleCount : 15;
-  const size_t song_at = long_layout ? kSongLengthAt : kShortSongLengthAt;
-  const size_t patterns_at = long_layout ? kHeaderBytes : kShortPatternsAt;
-  const int song_length = h[song_at];
-  int highest = 0;
-  for (int i = 0; i < kOrderCount; ++i) highest = std::max<int>(highest, h[song_at + 2 + i]);
-  if (!long_layout) {
+  ModuleHeaderBytes bytes{};
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), kHeaderBytes, bytes.begin());
+  const music::ModuleHeader header = music::read_module_header(bytes);
+  const int samples = header.fifteen_samples ? kShortLayoutSamples : kSampleCount;
+  const int highest = header.highest_pattern;
+  if (header.fifteen_samples) {
     // Without a signature any bytes read as a 15-sample module; take only
     // those whose header values are plausible.
-    bool plausible = song_length >= 1 && song_length <= kOrderCount && highest < 128;
+    constexpr int kPlausiblePatterns = 128;  // pattern numbers of old trackers stay below it
+    bool plausible = header.song_length >= 1 && header.song_length <= kOrderCount &&
+                     highest < kPlausiblePatterns;
     for (int k = 0; k < samples && plausible; ++k)
-      plausible = h[kSampleRecordsAt + kSampleRecordBytes * k + kRecordVolumeAt] <= kMaxVolume;
+      plausible = header.samples[size_t(k)].volume <= kMaxVolume;
     if (!plausible)
       return "is not a module (no M.K. or FLT4 signature, and no plausible 15-sample header)";
   }
@@ -135,10 +127,9 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
     return "has " + std::to_string(highest + 1) + " patterns; at most " +
            std::to_string(kMaxPatterns) + " can be loaded";
   }
-  size_t size = patterns_at + size_t(highest + 1) * kPatternFileBytes;
+  size_t size = header.patterns_at + size_t(highest + 1) * kPatternFileBytes;
   for (int k = 0; k < samples; ++k) {
-    const uint32_t words =
-        be16(h, kSampleRecordsAt + kSampleRecordBytes * size_t(k) + kRecordLengthAt);
+    const uint32_t words = header.samples[size_t(k)].length_words;
     if (words >= kFirstTooLongWords) {
       return "has sample " + std::to_string(k + 1) + " of " + std::to_string(words * 2) +
              " bytes; samples of 65,536 bytes or more cannot be played";
@@ -150,29 +141,6 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
            std::to_string(file.size() - offset);
   }
   return {};
-}
-
-// The 44-byte header of an 8-bit unsigned mono PCM WAV of `bytes` samples.
-std::vector<char> wav_header(uint32_t bytes, uint32_t rate) {
-  std::vector<char> h;
-  const auto put = [&](uint32_t v, int width) {
-    for (int i = 0; i < width; ++i) h.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  const auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
-  tag("RIFF");
-  put(36 + bytes + bytes % 2, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(1, 2);  // mono
-  put(rate, 4);
-  put(rate, 4);  // bytes per second
-  put(1, 2);     // block align
-  put(8, 2);     // bits per sample
-  tag("data");
-  put(bytes, 4);
-  return h;
 }
 
 int render(const Options& o) {
@@ -199,14 +167,14 @@ int render(const Options& o) {
   // and refused if it is the input itself, whatever name reaches it.
   io::OutputRules rules;
   rules.inputs = file_ids({o.input});
-  std::optional<io::OutputFile> output;
+  std::optional<io::WavWriter> output;
   try {
-    output.emplace(o.output, rules);
+    output.emplace(o.output, rules, o.rate);
   } catch (const io::FileError& e) {
     std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
-  io::OutputFile& out = *output;
+  io::WavWriter& wav = *output;
 
   PrivateFolder folder;
   try {
@@ -239,23 +207,16 @@ int render(const Options& o) {
   music::reset_mixer(song);
 
   const auto total = static_cast<uint32_t>(std::llround(o.seconds * o.rate));
-  const std::vector<char> header = wav_header(total, o.rate);
-  out.write(header.data(), header.size());
-  // Mixed in requests of 1024, written a block at a time.
-  std::vector<uint8_t> block(kWriteBlock);
-  for (uint32_t done = 0; done < total && out;) {
-    const uint32_t chunk = std::min<uint32_t>(kWriteBlock, total - done);
-    for (uint32_t at = 0; at < chunk; at += kRequest) {
-      const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, chunk - at));
-      music::fill_output(pc, song, block.data() + at, n);
-    }
-    out.write(reinterpret_cast<const char*>(block.data()), chunk);
-    done += chunk;
+  std::array<uint8_t, kRequest> block{};
+  for (uint32_t done = 0; done < total && wav;) {
+    const auto n = static_cast<uint16_t>(std::min<uint32_t>(kRequest, total - done));
+    music::fill_output(pc, song, block.data(), n);
+    wav.write(block.data(), n, o.rate);
+    done += n;
   }
-  if (total % 2 != 0) out.write("", 1);  // RIFF chunks are padded to even length
   music::free_module(pc, song);
   try {
-    out.commit();
+    wav.finish();
   } catch (const io::FileError& e) {
     std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
@@ -307,12 +268,11 @@ int run(const std::vector<std::string>& args) {
   return render(o);
 }
 
-const bool registered = register_command({
-    "render",
-    "render MOD|FILE [--song N] [--seconds S] [--rate R] -o OUT.wav",
-    "play a module through the music engine into an 8-bit mono WAV",
-    run,
-});
-
 }  // namespace
+
+Command render_command() {
+  return {"render", "render MOD|FILE [--song N] [--seconds S] [--rate R] -o OUT.wav",
+          "play a module through the music engine into an 8-bit mono WAV", run};
+}
+
 }  // namespace zeb4::tool

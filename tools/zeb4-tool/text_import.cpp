@@ -2,15 +2,12 @@
 
 #include <string>
 
+#include "zeb4-tool/ansi_export.h"
 #include "zeb4-tool/ansi_import.h"
+#include "zeb4-tool/cp437.h"
 #include "zeb4-tool/markup_import.h"
 
 namespace zeb4::tool {
-
-namespace {
-constexpr uint32_t kRowBytes = control::kRowBytes;
-constexpr uint8_t kSpace = 0x20;
-}  // namespace
 
 Bytes blank_rows(uint32_t rows, uint8_t attribute) {
   Bytes cells(size_t{rows} * kRowBytes);
@@ -55,6 +52,90 @@ Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, ui
   const Bytes padding = blank_rows(missing_rows);
   cells.insert(cells.end(), padding.begin(), padding.end());
   return cells;
+}
+
+namespace {
+
+constexpr size_t kFirstWords = 40;
+constexpr uint8_t kFirstFrameCode = 0xB0;  // shades, box drawing and blocks: B0h-DFh
+constexpr uint8_t kLastFrameCode = 0xDF;
+
+TextFormat text_format(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  if (extension == ".bin") return TextFormat::kCells;
+  if (extension == ".ans") return TextFormat::kAnsi;
+  return TextFormat::kMarkup;
+}
+
+bool blank_cell(uint8_t code) {
+  return code == kSpace || code == 0 || code == kNoBreakSpace;
+}
+
+// The first letters of the text, blanks collapsed, as UTF-8.
+std::string first_words(ByteView cells) {
+  std::string words;
+  size_t count = 0;
+  bool gap = false;
+  for (size_t i = 0; i < cells.size() && count < kFirstWords; i += 2) {
+    const uint8_t code = cells[i];
+    // Box drawing and blocks frame the words; they are not words themselves.
+    if (blank_cell(code) || (code >= kFirstFrameCode && code <= kLastFrameCode)) {
+      gap = count > 0;
+      continue;
+    }
+    if (gap) words += ' ', ++count, gap = false;
+    append_utf8(words, cp437_to_unicode(code));
+    ++count;
+  }
+  return words;
+}
+
+}  // namespace
+
+ImportedItem import_text_item(const ImportSource& source) {
+  uint32_t padding_rows = 0;
+  ImportedItem item;
+  item.bytes = import_text(source.bytes, text_format(source.path), source.row.kind,
+                           source.row.length, &padding_rows);
+  const uint32_t rows = source.row.length / kRowBytes;
+  item.padding_bytes = size_t{padding_rows} * kRowBytes;
+  item.note =
+      std::to_string(rows - padding_rows) + " of " + std::to_string(rows) + " rows from the source";
+  return item;
+}
+
+std::vector<ExportedFile> extract_text(ByteView cells) {
+  std::vector<ExportedFile> files;
+  files.push_back({".bin", Bytes(cells.begin(), cells.end())});
+  files.push_back({".ans", export_ansi(cells)});
+  return files;
+}
+
+std::string describe_text(ByteView cells) {
+  size_t rows = cells.size() / kRowBytes;
+  size_t used = rows;
+  while (used > 0) {
+    const ByteView row = cells.subspan((used - 1) * kRowBytes, kRowBytes);
+    bool blank = true;
+    for (size_t i = 0; i < row.size(); i += 2) blank &= blank_cell(row[i]);
+    if (!blank) break;
+    --used;
+  }
+  return std::to_string(rows) + " rows (" + std::to_string(used) + " used): \"" +
+         first_words(cells) + "\"";
+}
+
+ImportedItem make_blank_row(const ImportSource&) {
+  return {blank_rows(1, kBlankRowAttribute), 0, "80 spaces, attribute 0Fh"};
+}
+
+std::vector<std::string> check_blank_row(const control::CatalogueRow&, ByteView cells) {
+  for (size_t i = 0; i < cells.size(); i += 2) {
+    if (cells[i] != kSpace || cells[i + 1] != kBlankRowAttribute) {
+      return {"cell " + std::to_string(i / 2) + " is not a space with attribute 0Fh"};
+    }
+  }
+  return {};
 }
 
 }  // namespace zeb4::tool

@@ -7,12 +7,12 @@
 
 #include "control/catalogue.h"
 #include "zeb4-tool/bytes.h"
+#include "zeb4-tool/importer.h"
+#include "zeb4-tool/text_cells.h"
 
 namespace zeb4::tool {
 
 enum class TextFormat { kCells, kAnsi, kMarkup };
-
-inline constexpr uint8_t kPaddingAttribute = 0x07;  // the blank rows that pad an article
 
 // The slot's bytes for one text item: a text screen (exactly 25 rows; shorter
 // ANSI and markup pages are padded) or an article block (padded with blank
@@ -22,6 +22,15 @@ Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, ui
                   uint32_t* padding_rows = nullptr);
 
 // Rows of blank cells (space, attribute 07h).
-Bytes blank_rows(uint32_t rows, uint8_t attribute = kPaddingAttribute);
+Bytes blank_rows(uint32_t rows, uint8_t attribute = kDefaultAttribute);
+
+// The text rows of the importer table (articles and text screens: the file's
+// extension picks raw cells, ANSI art or markup) and the blank row the
+// builder makes itself.
+ImportedItem import_text_item(const ImportSource& source);
+std::vector<ExportedFile> extract_text(ByteView cells);  // .bin, and .ans beside it
+std::string describe_text(ByteView cells);
+ImportedItem make_blank_row(const ImportSource& source);
+std::vector<std::string> check_blank_row(const control::CatalogueRow& row, ByteView cells);
 
 }  // namespace zeb4::tool

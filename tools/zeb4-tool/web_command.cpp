@@ -164,9 +164,10 @@ int run_web(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool registered = register_command(
-    {"web", kSynopsis, "a container as a folder for a static web server", run_web});
-
 }  // namespace
+
+Command web_command() {
+  return {"web", kSynopsis, "a container as a folder for a static web server", run_web};
+}
 
 }  // namespace zeb4::tool

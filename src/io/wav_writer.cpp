@@ -1,21 +1,24 @@
-#include "host/wav_writer.h"
+#include "io/wav_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
 #include "io/printable.h"
-#include "platform/types.h"
 
-namespace zeb4::host {
+namespace zeb4::io {
 namespace {
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kChannels = 1;
 constexpr uint16_t kBitsPerSample = 8;
-// RIFF sizes are 32-bit; a longer stream keeps the largest size that fits.
-constexpr uint64_t kLargestData =
-    std::numeric_limits<uint32_t>::max() - (WavWriter::kHeaderBytes - 8);
+constexpr uint32_t kFormatChunkBytes = 16;
+// What the RIFF size counts besides the data: "WAVE", the fmt chunk and the
+// data chunk's own tag and size.
+constexpr uint32_t kRiffOverheadBytes = WavWriter::kHeaderBytes - 8;
+// RIFF sizes are 32-bit; a longer stream keeps the largest even size that
+// fits with its overhead.
+constexpr uint64_t kLargestData = std::numeric_limits<uint32_t>::max() - kRiffOverheadBytes - 1;
 
 void put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -28,33 +31,35 @@ void put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, const io::OutputRules& rules)
-    : path_(path) {
+WavWriter::WavWriter(const std::filesystem::path& path, const OutputRules& rules, uint32_t rate_hz)
+    : path_(path), buffer_(std::make_unique<char[]>(kBufferBytes)), rate_hz_(rate_hz) {
   try {
-    out_ = std::make_unique<io::OutputFile>(path, rules);
-  } catch (const io::FileError& e) {
-    throw platform::HostError(std::string("cannot create WAV file ") + e.what());
+    out_ = std::make_unique<OutputFile>(path, rules);
+  } catch (const FileError& e) {
+    throw FileError(std::string("cannot create WAV file ") + e.what());
   }
   file_ = out_->stream();
+  if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0) failed_ = true;
   write_header();
 }
 
 WavWriter::~WavWriter() {
   try {
     finish();
-  } catch (const platform::HostError&) {
+  } catch (const FileError&) {
     // Reported by an explicit finish(); a destructor must not throw.
   }
 }
 
 void WavWriter::write_header() {
   std::array<uint8_t, kHeaderBytes> h{};
-  uint32_t rate = rate_hz_ ? rate_hz_ : kDefaultRateHz;
-  auto data = static_cast<uint32_t>(samples_ < kLargestData ? samples_ : kLargestData);
+  const uint32_t rate = rate_hz_ ? rate_hz_ : kDefaultRateHz;
+  const auto data = static_cast<uint32_t>(std::min(samples_, kLargestData));
   std::copy_n("RIFF", 4, h.begin());
-  put32(&h[4], data + (kHeaderBytes - 8));
+  // The RIFF size counts the pad byte behind an odd data chunk.
+  put32(&h[4], kRiffOverheadBytes + data + data % 2);
   std::copy_n("WAVEfmt ", 8, h.begin() + 8);
-  put32(&h[16], 16);  // size of the fmt chunk
+  put32(&h[16], kFormatChunkBytes);
   put16(&h[20], kFormatPcm);
   put16(&h[22], kChannels);
   put32(&h[24], rate);
@@ -75,23 +80,18 @@ void WavWriter::write(const uint8_t* samples, size_t count, uint32_t rate_hz) {
 
 void WavWriter::finish() {
   if (!file_) return;
+  // WAV chunks are padded to an even length.
+  if (samples_ % 2 != 0 && std::fputc(0, file_) == EOF) failed_ = true;
   if (std::fseek(file_, 0, SEEK_SET) != 0) failed_ = true;
   write_header();
-  // WAV chunks are padded to an even length.
-  if (samples_ % 2 != 0) {
-    std::fseek(file_, 0, SEEK_END);
-    if (std::fputc(0, file_) == EOF) failed_ = true;
-  }
   file_ = nullptr;
-  std::unique_ptr<io::OutputFile> out = std::move(out_);
-  if (failed_) {
-    throw platform::HostError("cannot write WAV file " + io::printable_name(path_.string()));
-  }
+  std::unique_ptr<OutputFile> out = std::move(out_);
+  if (failed_) throw FileError("cannot write WAV file " + printable_name(path_.string()));
   try {
     out->commit();
-  } catch (const io::FileError& e) {
-    throw platform::HostError(std::string("cannot write WAV file ") + e.what());
+  } catch (const FileError& e) {
+    throw FileError(std::string("cannot write WAV file ") + e.what());
   }
 }
 
-}  // namespace zeb4::host
+}  // namespace zeb4::io
