@@ -151,8 +151,11 @@ bool StreamResampler::next_input(double& sample) {
     // Falls to zero at the last sample before the stream ends or runs dry,
     // along a raised cosine, which leaves little in the fade's last part;
     // rises from zero no faster than the fade-in.
-    const double fade_left = std::min(1.0, double(after) / double(fade_out_len_));
-    const double fade = 0.5 - 0.5 * std::cos(std::numbers::pi * fade_left);
+    // (Most samples lie well before any end: no cosine for them.)
+    const double fade =
+        after >= fade_out_len_
+            ? 1.0
+            : 0.5 - 0.5 * std::cos(std::numbers::pi * double(after) / double(fade_out_len_));
     gain_ = std::min(fade, gain_ + 1.0 / double(fade_in_len_));
     sample = widen(s) * gain_;
     return true;
@@ -211,7 +214,9 @@ int16_t StreamResampler::to_output(double sample, double level_target, double le
   } else if (level_ > level_target) {
     level_ = std::max(level_target, level_ - level_step);
   }
-  return static_cast<int16_t>(std::clamp(std::lround(sample * level_), -32768L, 32767L));
+  // Rounded half away from zero, as lround would, without its call.
+  const double v = std::clamp(sample * level_, -32768.0, 32767.0);
+  return static_cast<int16_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 void StreamResampler::fill_output(int16_t* out, size_t frames) {
