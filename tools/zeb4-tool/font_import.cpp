@@ -345,7 +345,8 @@ ImportedItem import_font_item(const ImportSource& source) {
   ImportedItem item{
       std::move(font.bytes), 0,
       "8x" + std::to_string(font.glyph_rows) + " glyphs from row " + std::to_string(top_row)};
-  if (font.drawn > 0) item.note += ", " + std::to_string(font.drawn) + " block and box glyphs drawn";
+  if (font.drawn > 0)
+    item.note += ", " + std::to_string(font.drawn) + " block and box glyphs drawn";
   if (font.from_adapter > 0)
     item.note += ", " + std::to_string(font.from_adapter) + " glyphs from the adapter's font";
   return item;
