@@ -58,7 +58,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(int volume_percent, std::string& why_no
   // only our resampler touches the stream. The size of the callback is the
   // device's too: the FIFO's target grows with it.
   audio->device_ =
-      SDL_OpenAudioDevice(nullptr, 0, &want, &audio->spec_,
+      SDL_OpenAudioDevice(nullptr, 0, &want, &audio->device_format_,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (audio->device_ == 0) {
     why_not = SDL_GetError();
@@ -66,8 +66,8 @@ std::unique_ptr<SdlAudio> SdlAudio::open(int volume_percent, std::string& why_no
     return nullptr;
   }
   size_t target = size_t(audio->input_rate_hz_) * kTargetFillMs / 1000;
-  audio->resampler_ = std::make_unique<StreamResampler>(*audio->fifo_, audio->input_rate_hz_,
-                                                        uint32_t(audio->spec_.freq), target);
+  audio->resampler_ = std::make_unique<StreamResampler>(
+      *audio->fifo_, audio->input_rate_hz_, uint32_t(audio->device_format_.freq), target);
   audio->resampler_->set_level(audio->level_);
   audio->start_device();
   return audio;
@@ -99,11 +99,12 @@ void SdlAudio::start_device() {
   SDL_PauseAudioDevice(device_, 0);
   const double per_second = double(SDL_GetPerformanceFrequency());
   const Uint64 start = SDL_GetPerformanceCounter();
-  const double settled_s = kSettledBuffers * double(spec_.samples) / spec_.freq;
+  const double settled_s = kSettledBuffers * double(device_format_.samples) / device_format_.freq;
   while (double(SDL_GetPerformanceCounter() - start) / per_second < kLongestStartS) {
     const Uint64 first = first_callback_.load(std::memory_order_acquire);
     if (first != 0 && callbacks_.load(std::memory_order_relaxed) >= kSettledCallbacks) {
-      const double asked_s = double(frames_asked_.load(std::memory_order_relaxed)) / spec_.freq;
+      const double asked_s =
+          double(frames_asked_.load(std::memory_order_relaxed)) / device_format_.freq;
       const double played_s = double(SDL_GetPerformanceCounter() - first) / per_second;
       if (asked_s - played_s <= settled_s) break;
     }
@@ -114,7 +115,7 @@ void SdlAudio::start_device() {
 void SdlAudio::finish() {
   if (!device_) return;
   fifo_->end_stream();
-  const uint64_t silence = uint64_t{kSilentBuffersAtClose} * spec_.samples;
+  const uint64_t silence = uint64_t{kSilentBuffersAtClose} * device_format_.samples;
   const Uint32 start = SDL_GetTicks();
   while (resampler_->silent_frames() < silence && SDL_GetTicks() - start < kLongestFinishMs) {
     SDL_Delay(kFinishPollMs);

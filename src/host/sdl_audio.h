@@ -32,8 +32,8 @@ class SdlAudio {
   void set_muted(bool muted);
 
   ResamplerStats stats() const { return resampler_->stats(); }
-  const SDL_AudioSpec& spec() const { return spec_; }
-  double device_buffer_ms() const { return 1000.0 * spec_.samples / spec_.freq; }
+  const SDL_AudioSpec& device_format() const { return device_format_; }
+  double device_buffer_ms() const { return 1000.0 * device_format_.samples / device_format_.freq; }
 
   // The FIFO level the resampler keeps beyond one device callback and one
   // push, in milliseconds of stream: the fade before a stop (6 ms) and the
@@ -50,7 +50,7 @@ class SdlAudio {
   void start_device();  // returns once the device asks at its own pace
 
   SDL_AudioDeviceID device_ = 0;
-  SDL_AudioSpec spec_{};
+  SDL_AudioSpec device_format_{};
   uint32_t input_rate_hz_ = 0;
   double level_ = 1.0;                     // --volume
   std::atomic<Uint64> first_callback_{0};  // performance counter then

@@ -33,10 +33,6 @@ std::filesystem::path next_screenshot_name() {
   return "zeb4-shot.png";
 }
 
-KeyHolds::Send send_key(platform::Machine& machine) {
-  return [&machine](KeyCode code, bool down) { machine.key_event(code.make, down, code.extended); };
-}
-
 }  // namespace
 
 SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio) {
@@ -61,7 +57,7 @@ void SdlHost::service(platform::Machine& machine) {
   }
   if (input_waiting_ || !pending_.empty() || machine.now() >= last_pumped_ + kPumpGap)
     pump_events(machine);
-  holds_.release_due(machine.now(), send_key(machine));
+  holds_.release_due(machine.now(), send_to(machine));
   present_if_changed(machine, false);
 }
 
@@ -146,7 +142,7 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
         if (down) write_screenshot(machine);
         break;
       }
-      if (auto code = set1_from_sdl(sc)) holds_.key(*code, down, machine.now(), send_key(machine));
+      if (auto code = set1_from_sdl(sc)) holds_.key(*code, down, machine.now(), send_to(machine));
       break;
     }
     case SDL_MOUSEMOTION: {
@@ -166,7 +162,7 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       // SDL counts a turn away from the user as positive: that is Up.
       if (notches != 0) {
-        holds_.turn_wheel(-notches, machine.now(), send_key(machine), watch_of(machine));
+        holds_.turn_wheel(-notches, machine.now(), send_to(machine), watch_of(machine));
       }
       break;
     }
@@ -248,9 +244,9 @@ void print_audio_report(const SdlAudio& audio) {
       "callback (target %.1f ms), %.1f ms on average: host-side latency about %.0f ms\n"
       "zeb4: audio speed ratio %.5f on average; %llu dropouts, %.1f ms in all; "
       "%llu samples cut from backlogs, %llu silent ones left out\n",
-      audio.spec().freq, unsigned{audio.spec().samples}, audio.device_buffer_ms(), ms(s.mean_fill),
-      ms(double(s.target_fill)), fifo_ms, fifo_ms + audio.device_buffer_ms(), s.mean_ratio,
-      static_cast<unsigned long long>(s.dropouts), s.dropout_ms,
+      audio.device_format().freq, unsigned{audio.device_format().samples}, audio.device_buffer_ms(),
+      ms(s.mean_fill), ms(double(s.target_fill)), fifo_ms, fifo_ms + audio.device_buffer_ms(),
+      s.mean_ratio, static_cast<unsigned long long>(s.dropouts), s.dropout_ms,
       static_cast<unsigned long long>(s.dropped), static_cast<unsigned long long>(s.skipped));
 }
 

@@ -134,10 +134,10 @@ class Parser {
 
   void sample(const std::vector<std::string>& words) {
     const int number = parse_int(words[1], file_, line_, 1, kSampleSlots);
-    Instrument spec;
-    spec.name = words[2];
-    spec.kind = words[3];
-    spec.line = line_;
+    Instrument instrument;
+    instrument.name = words[2];
+    instrument.kind = words[3];
+    instrument.line = line_;
     for (size_t i = 4; i < words.size(); ++i) {
       const auto eq = words[i].find('=');
       if (eq == std::string::npos) refuse(file_, line_, "'" + words[i] + "' is not key=value");
@@ -146,13 +146,13 @@ class Parser {
         size_t used = 0;
         const double number_value = std::stod(value, &used);
         if (used != value.size()) throw std::invalid_argument(value);
-        spec.values[name] = number_value;
+        instrument.values[name] = number_value;
       } catch (const std::exception&) {
-        spec.words[name] = value;
+        instrument.words[name] = value;
       }
     }
     if (score_.samples[number - 1]) refuse(file_, line_, "sample " + words[1] + " defined twice");
-    score_.samples[number - 1] = std::move(spec);
+    score_.samples[number - 1] = std::move(instrument);
   }
 
   // One step of a track: ".", "^" (cut), "NOTE[:SS][/EFF][~]", ":SS", "/EFF[~]", or an alias.
@@ -236,12 +236,12 @@ class Parser {
 
   // The volume a note of `sample` starts at: its `vol=`, or 64.
   int default_volume(int sample) {
-    const auto& spec = score_.samples[static_cast<size_t>(sample - 1)];
-    if (!spec)
+    const auto& instrument = score_.samples[static_cast<size_t>(sample - 1)];
+    if (!instrument)
       refuse(file_, line_,
              "a track's volume needs sample " + std::to_string(sample) + " defined above it");
-    const auto vol = spec->values.find("vol");
-    return vol == spec->values.end() ? kMostVolume : static_cast<int>(vol->second);
+    const auto vol = instrument->values.find("vol");
+    return vol == instrument->values.end() ? kMostVolume : static_cast<int>(vol->second);
   }
 
   // A track played at `percent` of its volume: every note without an effect

@@ -28,32 +28,33 @@ class Noise {
 
 class Params {
  public:
-  Params(const Instrument& spec, const std::string& file) : spec_(spec), file_(file) {}
+  Params(const Instrument& instrument, const std::string& file)
+      : instrument_(instrument), file_(file) {}
   double get(const std::string& key, double fallback) {
     used_.insert(key);
-    const auto found = spec_.values.find(key);
-    return found == spec_.values.end() ? fallback : found->second;
+    const auto found = instrument_.values.find(key);
+    return found == instrument_.values.end() ? fallback : found->second;
   }
   std::string word(const std::string& key, const std::string& fallback) {
     used_.insert(key);
-    const auto found = spec_.words.find(key);
-    return found == spec_.words.end() ? fallback : found->second;
+    const auto found = instrument_.words.find(key);
+    return found == instrument_.words.end() ? fallback : found->second;
   }
   // Every parameter the score gives must mean something to the kind.
   void finish() const {
-    for (const auto& [key, value] : spec_.values) check(key);
-    for (const auto& [key, value] : spec_.words) check(key);
+    for (const auto& [key, value] : instrument_.values) check(key);
+    for (const auto& [key, value] : instrument_.words) check(key);
   }
   [[noreturn]] void refuse(const std::string& what) const {
-    throw ScoreError(file_ + ":" + std::to_string(spec_.line) + ": sample '" + spec_.name +
-                     "': " + what);
+    throw ScoreError(file_ + ":" + std::to_string(instrument_.line) + ": sample '" +
+                     instrument_.name + "': " + what);
   }
 
  private:
   void check(const std::string& key) const {
-    if (!used_.count(key)) refuse("no parameter '" + key + "' for kind " + spec_.kind);
+    if (!used_.count(key)) refuse("no parameter '" + key + "' for kind " + instrument_.kind);
   }
-  const Instrument& spec_;
+  const Instrument& instrument_;
   const std::string& file_;
   std::set<std::string> used_;
 };
@@ -226,25 +227,25 @@ SampleData tone(Params& p, SampleData sample) {
 
 }  // namespace
 
-SampleData synthesise(const Instrument& spec, const std::string& file) {
-  Params p(spec, file);
+SampleData synthesise(const Instrument& instrument, const std::string& file) {
+  Params p(instrument, file);
   SampleData sample;
-  sample.name = spec.name;
+  sample.name = instrument.name;
   const double volume = p.get("vol", kMostVolume);
   if (volume < 0 || volume > kMostVolume) p.refuse("a volume is 0..64");
   sample.volume = static_cast<uint8_t>(volume);
-  if (spec.kind == "tone") {
+  if (instrument.kind == "tone") {
     sample = tone(p, std::move(sample));
   } else {
     std::vector<double> wave;
-    if (spec.kind == "kick") {
+    if (instrument.kind == "kick") {
       wave = kick(p);
-    } else if (spec.kind == "snare") {
+    } else if (instrument.kind == "snare") {
       wave = snare(p);
-    } else if (spec.kind == "hat") {
+    } else if (instrument.kind == "hat") {
       wave = hat(p);
     } else {
-      p.refuse("no kind called '" + spec.kind + "' (kick, snare, hat, tone)");
+      p.refuse("no kind called '" + instrument.kind + "' (kick, snare, hat, tone)");
     }
     if (wave.size() < 16 || wave.size() > kLargestSample) p.refuse("len is 16..65,534");
     sample.bytes = to_bytes(wave, p.get("level", 1.0));

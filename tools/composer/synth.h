@@ -23,6 +23,6 @@ struct SampleData {
 };
 
 // Refuses unknown kinds and parameters with the score's file and line.
-SampleData synthesise(const Instrument& spec, const std::string& file);
+SampleData synthesise(const Instrument& instrument, const std::string& file);
 
 }  // namespace zeb4::composer
