@@ -101,6 +101,7 @@ void Machine::bios_wait_us(uint32_t microseconds) {
 
 std::optional<uint16_t> Machine::bios_key_peek() {
   operation(kServiceCost);
+  keyboard_->note_asked();
   if (auto code = keyboard_->peek()) {
     last_empty_peek_ = -1;
     return code;
@@ -117,11 +118,27 @@ void Machine::idle_if_polled_again(Nanos& last) {
 }
 
 void Machine::idle_step() {
-  idle_until(scheduler_->is_real() ? kNever : now() + kIdlePollStep);
+  if (!scheduler_->is_real()) {
+    idle_until(now() + kIdlePollStep);
+    return;
+  }
+  // Nothing to do until the next thing that is due: sleep until the clock
+  // reaches it (input ends the sleep early) instead of running ahead of the
+  // clock, so that a machine waiting for the reader is never ahead of the
+  // reader's clock, and what a key changes is shown at once.
+  refresh_host_service();
+  scheduler_->limit_lag();
+  const Nanos stop = scheduler_->next_due();
+  if (stop > scheduler_->host_clock()) sleep_until(stop);
+  advance_to(std::clamp(scheduler_->host_clock(), now(), std::max(stop, now())));
 }
 
 void Machine::wait_for_key() {
-  while (!keyboard_->peek()) idle_step();
+  for (;;) {
+    keyboard_->note_asked();
+    if (keyboard_->peek()) return;
+    idle_step();
+  }
 }
 
 uint16_t Machine::bios_key_read() {

@@ -29,8 +29,6 @@ constexpr int kVirtualHeight = 200;
 constexpr int kFractionOne = 65536;
 // Vertical mickeys per virtual-screen pixel (16 per 8 pixels).
 constexpr int kMickeysPerVirtualPixelY = 2;
-// The wheel moves by one text row (8 pixels, 16 mickeys) a notch.
-constexpr int kMickeysPerWheelNotch = 16;
 // A notch in each of the wheel's delta modes (pixels, lines, pages).
 constexpr double kWheelPixelsPerNotch = 100.0;
 constexpr double kWheelLinesPerNotch = 3.0;
@@ -53,8 +51,10 @@ struct Touch {
   double rest_mickeys = 0;
 } touch;
 
-void send_key(KeyCode code, bool down) {
-  host->queue(PageEvent{PageEvent::Kind::kKey, code, down});
+void send_key(KeyCode code, bool down, double at_ms) {
+  PageEvent e{PageEvent::Kind::kKey, code, down};
+  e.at_ms = at_ms;
+  host->queue(e);
 }
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
@@ -77,7 +77,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
   auto key = key_from_dom_code(code);
   if (!key) return EM_FALSE;
   // The machine repeats held keys itself, at the keyboard's own rate.
-  if (!e->repeat) send_key(*key, down);
+  if (!e->repeat) send_key(*key, down, e->timestamp);
   // The browser's own shortcuts (Ctrl+R, Ctrl+W) stay the browser's.
   return !(e->ctrlKey || e->metaKey);
 }
@@ -121,14 +121,20 @@ EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void*) {
   wheel_rest += notches;
   double whole = std::trunc(wheel_rest);
   wheel_rest -= whole;
-  // Towards the reader (positive delta) moves down, as in the window.
-  move_by_mickeys(static_cast<int>(whole) * kMickeysPerWheelNotch);
+  // Towards the reader (positive delta) is Down, as in the window: the
+  // same taps, through the same key feed.
+  if (whole != 0) {
+    PageEvent wheel{PageEvent::Kind::kWheel};
+    wheel.y = static_cast<int>(whole);
+    host->queue(wheel);
+  }
   return EM_TRUE;
 }
 
 void tap(uint8_t make) {
-  send_key(KeyCode{make, false}, true);
-  send_key(KeyCode{make, false}, false);  // the key holds keep it down long enough
+  const double now = emscripten_get_now();
+  send_key(KeyCode{make, false}, true, now);
+  send_key(KeyCode{make, false}, false, now);  // the key feed keeps it down long enough
 }
 
 EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
