@@ -12,8 +12,8 @@
 #include "platform/scan_codes.h"
 
 // clang-format off
-// The pointer's place on the picture as a fraction of its size (x in the
-// high half, y in the low half, each 0..65535); -1 outside the picture.
+// The pointer's place on the picture as a fraction of its size (x in
+// bits 15-29, y in bits 0-14, each 0..32767); -1 while there is no picture.
 EM_JS(int, zeb4_page_point, (double x, double y), { return Module.page.pointOnPicture(x, y); });
 EM_JS(double, zeb4_page_picture_height, (), { return Module.page.pictureHeight(); });
 EM_JS(void, zeb4_page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
@@ -26,8 +26,10 @@ namespace {
 // The mouse driver's virtual screen in text mode, as in the window.
 constexpr int kVirtualWidth = 640;
 constexpr int kVirtualHeight = 200;
-constexpr int kFractionOne = 65536;
-// Vertical mickeys per virtual-screen pixel (16 per 8 pixels).
+constexpr int kFractionBits = 15;
+constexpr int kFractionOne = 1 << kFractionBits;
+// Mickeys per virtual-screen pixel (8 per 8 pixels across, 16 down).
+constexpr int kMickeysPerVirtualPixelX = 1;
 constexpr int kMickeysPerVirtualPixelY = 2;
 // A notch in each of the wheel's delta modes (pixels, lines, pages).
 constexpr double kWheelPixelsPerNotch = 100.0;
@@ -41,6 +43,12 @@ const char* const kCanvas = "#zeb4-screen";
 WebHost* host = nullptr;
 bool swallow_enter_release = false;
 double wheel_rest = 0;
+double mickeys_rest_x = 0, mickeys_rest_y = 0;  // the reader's movement not yet whole
+// Where the last mouse event was on the canvas (CSS pixels): the movement is
+// taken from the positions, since not every source of events sets
+// movementX (synthetic ones do not).
+bool pointer_seen = false;
+double last_x = 0, last_y = 0;
 
 struct Touch {
   double start_x = 0, start_y = 0, last_y = 0;
@@ -82,16 +90,28 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
   return !(e->ctrlKey || e->metaKey);
 }
 
-void move_to(double x, double y) {
+// The pointer to where the reader points; the motion counters by how far
+// the mouse moved (CSS pixels), so that an article scrolls for as long as
+// the mouse moves, also where the pointer stops at the picture's edge.
+void move_to(double x, double y, double moved_x = 0, double moved_y = 0) {
   int point = zeb4_page_point(x, y);
   if (point < 0) return;
-  int vx = static_cast<int>(int64_t{point >> 16} * kVirtualWidth / kFractionOne);
-  int vy = static_cast<int>(int64_t{point & 0xffff} * kVirtualHeight / kFractionOne);
-  host->queue(PageEvent{PageEvent::Kind::kMouseTo,
-                        {},
-                        false,
-                        std::clamp(vx, 0, kVirtualWidth - 1),
-                        std::clamp(vy, 0, kVirtualHeight - 1)});
+  int vx = static_cast<int>(int64_t{point >> kFractionBits} * kVirtualWidth / kFractionOne);
+  int vy = static_cast<int>(int64_t{point & (kFractionOne - 1)} * kVirtualHeight / kFractionOne);
+  const double picture_height = std::max(zeb4_page_picture_height(), 1.0);
+  const double picture_width = picture_height * 4 / 3;
+  mickeys_rest_x += moved_x * kVirtualWidth / picture_width * kMickeysPerVirtualPixelX;
+  mickeys_rest_y += moved_y * kVirtualHeight / picture_height * kMickeysPerVirtualPixelY;
+  const double whole_x = std::trunc(mickeys_rest_x), whole_y = std::trunc(mickeys_rest_y);
+  mickeys_rest_x -= whole_x;
+  mickeys_rest_y -= whole_y;
+  PageEvent e;
+  e.kind = PageEvent::Kind::kMouseTo;
+  e.x = std::clamp(vx, 0, kVirtualWidth - 1);
+  e.y = std::clamp(vy, 0, kVirtualHeight - 1);
+  e.dx = static_cast<int>(whole_x);
+  e.dy = static_cast<int>(whole_y);
+  host->queue(e);
 }
 
 void move_by_mickeys(int dy) {
@@ -99,8 +119,20 @@ void move_by_mickeys(int dy) {
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
+  if (type == EMSCRIPTEN_EVENT_MOUSELEAVE) {
+    pointer_seen = false;  // back on the canvas elsewhere: no jump
+    return EM_FALSE;
+  }
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-    move_to(e->targetX, e->targetY);
+    const double x = double(e->targetX), y = double(e->targetY);
+    if (pointer_seen) {
+      move_to(x, y, x - last_x, y - last_y);
+    } else {
+      move_to(x, y);
+    }
+    pointer_seen = true;
+    last_x = x;
+    last_y = y;
     return EM_FALSE;
   }
   if (e->button != 0 && e->button != 2) return EM_FALSE;
@@ -124,7 +156,8 @@ EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void*) {
   // Towards the reader (positive delta) is Down, as in the window: the
   // same taps, through the same key feed.
   if (whole != 0) {
-    PageEvent wheel{PageEvent::Kind::kWheel};
+    PageEvent wheel;
+    wheel.kind = PageEvent::Kind::kWheel;
     wheel.y = static_cast<int>(whole);
     host->queue(wheel);
   }
@@ -188,6 +221,7 @@ void listen_to_page(WebHost& page_host) {
   emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, on_mouse);
   emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, on_mouse);
   emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, on_mouse);
+  emscripten_set_mouseleave_callback(kCanvas, nullptr, EM_TRUE, on_mouse);
   emscripten_set_wheel_callback(kCanvas, nullptr, EM_TRUE, on_wheel);
   emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, on_touch);
   emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, on_touch);

@@ -102,7 +102,7 @@ void WebHost::handle(platform::Machine& machine, const PageEvent& e) {
       keys_.turn_wheel(e.y, machine.now());
       break;
     case PageEvent::Kind::kMouseTo:
-      machine.mouse_move_to(e.x, e.y);
+      machine.mouse_move_to(e.x, e.y, e.dx, e.dy);
       break;
     case PageEvent::Kind::kMouseBy:
       machine.mouse_move(e.x, e.y);

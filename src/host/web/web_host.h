@@ -19,11 +19,12 @@ namespace zeb4::host::web {
 struct PageEvent {
   enum class Kind { kKey, kMouseTo, kMouseBy, kButton, kWheel };
   Kind kind = Kind::kKey;
-  KeyCode key;        // kKey
-  bool down = false;  // kKey, kButton
-  int x = 0, y = 0;   // kMouseTo: virtual screen; kMouseBy: mickeys; kWheel: y notches
-  int button = 0;     // kButton: 0 left, 1 right
-  double at_ms = 0;   // kKey: the page's time stamp of the event
+  KeyCode key;         // kKey
+  bool down = false;   // kKey, kButton
+  int x = 0, y = 0;    // kMouseTo: virtual screen; kMouseBy: mickeys; kWheel: y notches
+  int dx = 0, dy = 0;  // kMouseTo: the reader's movement, in mickeys
+  int button = 0;      // kButton: 0 left, 1 right
+  double at_ms = 0;    // kKey: the page's time stamp of the event
 };
 
 class WebHost : public platform::HostLink {
