@@ -118,19 +118,7 @@ void Machine::idle_if_polled_again(Nanos& last) {
 }
 
 void Machine::idle_step() {
-  if (!scheduler_->is_real()) {
-    idle_until(now() + kIdlePollStep);
-    return;
-  }
-  // Nothing to do until the next thing that is due: sleep until the clock
-  // reaches it (input ends the sleep early) instead of running ahead of the
-  // clock, so that a machine waiting for the reader is never ahead of the
-  // reader's clock, and what a key changes is shown at once.
-  refresh_host_service();
-  scheduler_->limit_lag();
-  const Nanos stop = scheduler_->next_due();
-  if (stop > scheduler_->host_clock()) sleep_until(stop);
-  advance_to(std::clamp(scheduler_->host_clock(), now(), std::max(stop, now())));
+  idle_until(scheduler_->is_real() ? kNever : now() + kIdlePollStep);
 }
 
 void Machine::wait_for_key() {
