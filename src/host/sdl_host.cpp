@@ -47,16 +47,17 @@ Nanos SdlHost::next_service_time() {
 }
 
 void SdlHost::service(platform::Machine& machine) {
+  bool watched = false;  // the window system was looked at just now
   if (feed_interval_ != platform::kNever && machine.now() >= last_fed_ + feed_interval_) {
     // The sound card's bytes reach the FIFO as the clock plays them, so the
     // hand-over waits for the clock: sound comes in even steps of the feed
     // interval, however far the machine runs ahead in between.
     last_fed_ = machine.now();
-    wait_for_clock(machine, last_fed_);
+    watched = wait_for_clock(machine, last_fed_);
     machine.flush_sound();
   }
   if (input_waiting_ || !pending_.empty() || machine.now() >= last_pumped_ + kPumpGap ||
-      input_ready()) {
+      (!watched && input_ready())) {
     pump_events(machine);
   }
   keys_.run_due(machine.now());
@@ -96,10 +97,14 @@ bool SdlHost::input_ready() {
 }
 
 bool SdlHost::wait_for_input(std::chrono::steady_clock::time_point wake) {
-  if (input_ready()) return true;
+  if (!pending_.empty() || input_waiting_) return true;
   const Nanos remaining = (wake - std::chrono::steady_clock::now()).count();
   if (remaining <= 0) return false;
   if (video_.input_fd() >= 0) {
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+        video_.input_queued()) {
+      return true;
+    }
     // On the window system's connection itself: asking SDL to pump costs a
     // dozen calls. A signal (SIGTERM) ends the wait too: SDL's handler has run.
     pollfd connection{video_.input_fd(), POLLIN, 0};
@@ -117,17 +122,19 @@ bool SdlHost::wait_for_input(std::chrono::steady_clock::time_point wake) {
   return true;
 }
 
-void SdlHost::wait_for_clock(platform::Machine& machine, Nanos t) {
+bool SdlHost::wait_for_clock(platform::Machine& machine, Nanos t) {
   const auto wake = machine.real_time_point(t);
+  if (wake <= std::chrono::steady_clock::now()) return false;
   while (wait_for_input(wake)) {
     if (pumping_) {
       // Input is being handled further up; only the clock is waited for.
       std::this_thread::sleep_until(wake);
-      return;
+      return true;
     }
     pump_events(machine);
     keys_.run_due(machine.now());
   }
+  return true;
 }
 
 void SdlHost::present_if_changed(platform::Machine& machine, bool force) {

@@ -52,8 +52,9 @@ class SdlHost : public platform::HostLink {
   // input, whichever is first; true for input.
   bool wait_for_input(std::chrono::steady_clock::time_point wake);
   // Waits until the host clock reaches machine time `t`, taking input as it
-  // comes, so that no wait of the host keeps a key from the machine.
-  void wait_for_clock(platform::Machine& machine, platform::Nanos t);
+  // comes, so that no wait of the host keeps a key from the machine; false
+  // when the clock was there already (nothing was waited for or watched).
+  bool wait_for_clock(platform::Machine& machine, platform::Nanos t);
   // Shows the newest frame if it changed, once the wall clock has reached
   // the machine time it belongs to and a refresh has passed since the last.
   void present_if_changed(platform::Machine& machine, bool force);

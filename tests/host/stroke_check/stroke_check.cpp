@@ -96,8 +96,6 @@ int main(int argc, char** argv) {
     constexpr double kSameCell = 32.0;
     if (same) {
       const Difference d = difference(frame, shown, rect);
-      if (std::getenv("ZEB4_SAME_VERBOSE"))
-        std::fprintf(stderr, "mean %.2f, worst cell %.2f\n", d.mean, d.worst_block);
       return d.mean <= kSameScreen && d.worst_block <= kSameCell ? 0 : 1;
     }
     const auto w = zeb4::host::testing::stroke_widths(frame, shown, rect);
