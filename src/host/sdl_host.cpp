@@ -87,11 +87,13 @@ void SdlHost::pump_events(platform::Machine& machine) {
 
 bool SdlHost::input_ready() {
   if (!pending_.empty() || input_waiting_) return true;
-  if (video_.input_fd() < 0) return false;
+  // Without a connection to watch (Wayland), SDL has to read it.
+  if (video_.input_fd() < 0) SDL_PumpEvents();
   if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
       video_.input_queued()) {
     return true;
   }
+  if (video_.input_fd() < 0) return false;
   pollfd connection{video_.input_fd(), POLLIN, 0};
   return poll(&connection, 1, 0) > 0;
 }
