@@ -3,6 +3,9 @@
 #   start_display [WxH]      sets DISPLAY, XVFB_PID (screen 1280x1024 unless given)
 #   start_zeb4 BUILD ARGS..  sets ZEB4_PID, RUN_DIR (with ZEB-4.EXE when built)
 #   find_window SECONDS      sets WINDOW_ID or fails
+#   reach REF.png NAME [S]   waits (up to S seconds, default 45) for the window
+#                            to show the headless REF.png (needs ZEB4_TESTS,
+#                            the build's tests folder)
 #   stop_all                 ends what this file started
 
 XVFB_PID=""
@@ -12,7 +15,10 @@ RUN_DIR=""
 start_display() {
   # Xvfb picks a free display itself and writes its number to the fd given.
   number_file=$(mktemp "${TMPDIR:-/tmp}/zeb4-display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # With XVFB_FBDIR the server keeps its screen in a file there
+  # (Xvfb_screen0, XWD), which a measure can read without asking anyone.
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp \
+    ${XVFB_FBDIR:+-fbdir "$XVFB_FBDIR"} 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
@@ -48,6 +54,40 @@ find_window() {
     [ -n "$WINDOW_ID" ] && return 0
     kill -0 "$ZEB4_PID" 2>/dev/null || return 1
     sleep 0.1
+  done
+  return 1
+}
+
+# reach REF.png NAME: waits until the window shows the headless REF.png at
+# rest, and keeps that capture as $RUN_DIR/NAME.png. A screen that is not
+# the one wanted, not black and unchanged for two seconds (a screen change in
+# the window can stall for most of one) is sent on with Space, which turns a
+# picture on and leaves the introduction; menus ignore it.
+reach() {
+  : >"$RUN_DIR/last.png"
+  resting=0
+  for _ in $(seq $((${3:-45} * 10 / 3))); do
+    # A capture can fail while the window is being drawn: try again.
+    "$ZEB4_TESTS/zeb4_window_shot" "$WINDOW_ID" "$RUN_DIR/now.png" 2>/dev/null || { sleep 0.3; continue; }
+    if "$ZEB4_TESTS/zeb4_stroke_check" --same "$1" "$RUN_DIR/now.png"; then
+      sleep 0.3
+      "$ZEB4_TESTS/zeb4_window_shot" "$WINDOW_ID" "$RUN_DIR/again.png" 2>/dev/null || true
+      if cmp -s "$RUN_DIR/now.png" "$RUN_DIR/again.png"; then
+        mv "$RUN_DIR/now.png" "$RUN_DIR/$2.png"
+        return 0
+      fi
+    elif cmp -s "$RUN_DIR/now.png" "$RUN_DIR/last.png" &&
+      "$ZEB4_TESTS/zeb4_png_check" "$RUN_DIR/now.png" >/dev/null; then
+      resting=$((resting + 1))
+      if [ "$resting" -ge 7 ]; then
+        xdotool key --window "$WINDOW_ID" space
+        resting=0
+      fi
+    else
+      resting=0
+    fi
+    mv "$RUN_DIR/now.png" "$RUN_DIR/last.png"
+    sleep 0.3
   done
   return 1
 }

@@ -13,6 +13,9 @@ if(X11_FOUND)
   add_executable(zeb4_window_shot ${CMAKE_CURRENT_SOURCE_DIR}/host/window_shot/window_shot.cpp)
   target_link_libraries(zeb4_window_shot PRIVATE zeb4_host zeb4_options X11::X11)
 endif()
+# The window key test's measure: key to first changed pixel of Xvfb's screen.
+add_executable(zeb4_key_latency ${CMAKE_CURRENT_SOURCE_DIR}/host/key_latency/key_latency.cpp)
+target_link_libraries(zeb4_key_latency PRIVATE zeb4_options)
 
 if(TARGET zeb4)
   set(zeb4_run ${CMAKE_CURRENT_SOURCE_DIR}/host/expect_run.cmake)

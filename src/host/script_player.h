@@ -1,6 +1,6 @@
 // Plays a parsed script against a machine: input actions go to the machine
-// as they come due, the wheel's notches as the taps the window makes of
-// them; captures (`shot`, `state`) go to the host with their names, and the
+// as they come due, keys and the wheel's notches through the same key feed
+// as the window's; captures (`shot`, `state`) go to the host with their names, and the
 // host decides where a picture or a state ends up (a file headless, the page
 // in a browser).
 #pragma once
@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "host/key_holds.h"
+#include "host/key_feed.h"
 #include "host/script.h"
 #include "platform/machine.h"
 
@@ -20,7 +20,7 @@ class ScriptPlayer {
 
   ScriptPlayer(Script script, Capture capture);
 
-  // Machine time of the next action or wheel release (kNever once all have run).
+  // Machine time of the next action or key hand-over (kNever once all have run).
   platform::Nanos next_time() const;
   // Runs every action due at machine time `now` and before `limit`.
   void run_due(platform::Machine& machine, platform::Nanos now, platform::Nanos limit);
@@ -35,7 +35,8 @@ class ScriptPlayer {
   Capture capture_;
   size_t next_ = 0;
   size_t next_capture_ = 0;  // index into script_.captures
-  KeyHolds holds_;           // the wheel's taps
+  KeyFeed keys_;
+  const platform::Machine* keyboard_owner_ = nullptr;  // the machine keys_ feeds
 };
 
 }  // namespace zeb4::host

@@ -43,25 +43,34 @@ SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio
 Nanos SdlHost::next_service_time() {
   if ((input_waiting_ || !pending_.empty()) && machine_) return machine_->now();
   Nanos feed = feed_interval_ == platform::kNever ? platform::kNever : last_fed_ + feed_interval_;
-  return std::min({holds_.next_release(), next_frame_check_, last_pumped_ + kPumpGap, feed});
+  return std::min({keys_.next_due(), next_frame_check_, last_pumped_ + kPumpGap, feed});
 }
 
 void SdlHost::service(platform::Machine& machine) {
+  bool watched = false;  // the window system was looked at just now
   if (feed_interval_ != platform::kNever && machine.now() >= last_fed_ + feed_interval_) {
     // The sound card's bytes reach the FIFO as the clock plays them, so the
     // hand-over waits for the clock: sound comes in even steps of the feed
     // interval, however far the machine runs ahead in between.
     last_fed_ = machine.now();
-    std::this_thread::sleep_until(machine.real_time_point(last_fed_));
+    watched = wait_for_clock(machine, last_fed_);
     machine.flush_sound();
   }
-  if (input_waiting_ || !pending_.empty() || machine.now() >= last_pumped_ + kPumpGap)
+  if (input_waiting_ || !pending_.empty() || machine.now() >= last_pumped_ + kPumpGap ||
+      (!watched && input_ready())) {
     pump_events(machine);
-  holds_.release_due(machine.now(), send_to(machine));
+  }
+  keys_.run_due(machine.now());
   present_if_changed(machine, false);
 }
 
 void SdlHost::pump_events(platform::Machine& machine) {
+  if (pumping_) return;
+  pumping_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{pumping_};
   input_waiting_ = false;
   last_pumped_ = machine.now();
   while (!pending_.empty()) {
@@ -74,6 +83,60 @@ void SdlHost::pump_events(platform::Machine& machine) {
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle_event(machine, e);
   }
+}
+
+bool SdlHost::input_ready() {
+  if (!pending_.empty() || input_waiting_) return true;
+  // Without a connection to watch (Wayland), SDL has to read it.
+  if (video_.input_fd() < 0) SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+      video_.input_queued()) {
+    return true;
+  }
+  if (video_.input_fd() < 0) return false;
+  pollfd connection{video_.input_fd(), POLLIN, 0};
+  return poll(&connection, 1, 0) > 0;
+}
+
+bool SdlHost::wait_for_input(std::chrono::steady_clock::time_point wake) {
+  if (!pending_.empty() || input_waiting_) return true;
+  const Nanos remaining = (wake - std::chrono::steady_clock::now()).count();
+  if (remaining <= 0) return false;
+  if (video_.input_fd() >= 0) {
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+        video_.input_queued()) {
+      return true;
+    }
+    // On the window system's connection itself: asking SDL to pump costs a
+    // dozen calls. A signal (SIGTERM) ends the wait too: SDL's handler has run.
+    pollfd connection{video_.input_fd(), POLLIN, 0};
+    timespec timeout{static_cast<time_t>(remaining / platform::kNanosPerSecond),
+                     static_cast<long>(remaining % platform::kNanosPerSecond)};
+    return ppoll(&connection, 1, &timeout, nullptr) != 0;
+  }
+  // Whole milliseconds, rounded up: at most a millisecond late, which the
+  // machine's clock absorbs.
+  auto ms = static_cast<int>(std::min<Nanos>(
+      (remaining + platform::kNanosPerMilli - 1) / platform::kNanosPerMilli, kSdlWaitLimitMs));
+  SDL_Event e;
+  if (!SDL_WaitEventTimeout(&e, ms)) return false;
+  pending_.push_back(e);
+  return true;
+}
+
+bool SdlHost::wait_for_clock(platform::Machine& machine, Nanos t) {
+  const auto wake = machine.real_time_point(t);
+  if (wake <= std::chrono::steady_clock::now()) return false;
+  while (wait_for_input(wake)) {
+    if (pumping_) {
+      // Input is being handled further up; only the clock is waited for.
+      std::this_thread::sleep_until(wake);
+      return true;
+    }
+    pump_events(machine);
+    keys_.run_due(machine.now());
+  }
+  return true;
 }
 
 void SdlHost::present_if_changed(platform::Machine& machine, bool force) {
@@ -91,7 +154,7 @@ void SdlHost::present_if_changed(platform::Machine& machine, bool force) {
   }
   // The machine may run ahead of the clock; the frame is shown when its
   // time has come, not early.
-  std::this_thread::sleep_until(machine.real_time_point(now));
+  wait_for_clock(machine, now);
   machine.render(frame_);
   video_.present(frame_);
   shown_generation_ = generation;
@@ -142,7 +205,11 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
         if (down) write_screenshot(machine);
         break;
       }
-      if (auto code = set1_from_sdl(sc)) holds_.key(*code, down, machine.now(), send_to(machine));
+      // The event's own time stamp keeps the hold as long as the reader's,
+      // however late the event is taken.
+      if (auto code = set1_from_sdl(sc)) {
+        keys_.key(*code, down, Nanos{e.key.timestamp} * platform::kNanosPerMilli, machine.now());
+      }
       break;
     }
     case SDL_MOUSEMOTION: {
@@ -162,7 +229,7 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       // SDL counts a turn away from the user as positive: that is Up.
       if (notches != 0) {
-        holds_.turn_wheel(-notches, machine.now(), send_to(machine), watch_of(machine));
+        keys_.turn_wheel(-notches, machine.now());
       }
       break;
     }
@@ -192,34 +259,14 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
 }
 
 void SdlHost::sleep_until(Nanos deadline) {
-  if (!machine_ || !pending_.empty() || input_waiting_) return;
+  if (!machine_ || input_ready()) {
+    input_waiting_ = !pending_.empty() || input_ready();
+    return;
+  }
   present_if_changed(*machine_, false);
   // The wait ends early for a frame that changed too soon after the last.
   const Nanos until = std::min(deadline, next_frame_check_);
-  const auto wake = machine_->real_time_point(until);
-  const Nanos remaining = (wake - std::chrono::steady_clock::now()).count();
-  if (remaining <= 0) return;
-  if (video_.input_fd() >= 0) {
-    // Anything already queued wakes at once; otherwise wait on the window
-    // system's connection itself (asking SDL to pump costs a dozen calls).
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
-        video_.input_queued()) {
-      input_waiting_ = true;
-      return;
-    }
-    pollfd connection{video_.input_fd(), POLLIN, 0};
-    timespec timeout{static_cast<time_t>(remaining / platform::kNanosPerSecond),
-                     static_cast<long>(remaining % platform::kNanosPerSecond)};
-    // A signal (SIGTERM) ends the sleep too: SDL's handler has run.
-    if (ppoll(&connection, 1, &timeout, nullptr) != 0) input_waiting_ = true;
-    return;
-  }
-  // Whole milliseconds, rounded up: at most a millisecond late, which the
-  // machine's clock absorbs.
-  auto ms = static_cast<int>(std::min<Nanos>(
-      (remaining + platform::kNanosPerMilli - 1) / platform::kNanosPerMilli, kSdlWaitLimitMs));
-  SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, ms)) pending_.push_back(e);
+  if (wait_for_input(machine_->real_time_point(until))) input_waiting_ = true;
 }
 
 void SdlHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {

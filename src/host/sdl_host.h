@@ -11,7 +11,7 @@
 #include <iostream>
 
 #include "host/console_text.h"
-#include "host/key_holds.h"
+#include "host/key_feed.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_video.h"
 #include "platform/host_link.h"
@@ -23,11 +23,14 @@ class SdlHost : public platform::HostLink {
  public:
   // `audio` may be null (no device: the machine has no card).
   SdlHost(SdlVideo& video, SdlAudio* audio);
-  void attach(platform::Machine& machine) { machine_ = &machine; }
+  void attach(platform::Machine& machine) {
+    machine_ = &machine;
+    keys_.connect(keyboard_of(machine));
+  }
 
   platform::Nanos next_service_time() override;
-  // Takes input, releases due key holds and shows a changed frame; throws
-  // HostStop{0} on quit.
+  // Takes input, hands due keys to the keyboard, feeds the sound and shows a
+  // changed frame; throws HostStop{0} on quit.
   void service(platform::Machine& machine) override;
   // Shows a changed frame, then waits on the window system's connection, so
   // that input ends the sleep at once.
@@ -42,6 +45,16 @@ class SdlHost : public platform::HostLink {
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);
   void pump_events(platform::Machine& machine);
+  // Whether the window system has input for us: queued in SDL or Xlib, or
+  // readable on the connection (without waiting).
+  bool input_ready();
+  // Waits until the host clock reaches `wake` or the window system has
+  // input, whichever is first; true for input.
+  bool wait_for_input(std::chrono::steady_clock::time_point wake);
+  // Waits until the host clock reaches machine time `t`, taking input as it
+  // comes, so that no wait of the host keeps a key from the machine; false
+  // when the clock was there already (nothing was waited for or watched).
+  bool wait_for_clock(platform::Machine& machine, platform::Nanos t);
   // Shows the newest frame if it changed, once the wall clock has reached
   // the machine time it belongs to and a refresh has passed since the last.
   void present_if_changed(platform::Machine& machine, bool force);
@@ -53,11 +66,12 @@ class SdlHost : public platform::HostLink {
   platform::Machine* machine_ = nullptr;
   std::deque<SDL_Event> pending_;  // events taken while sleeping
   bool input_waiting_ = false;     // the connection woke a sleep
-  KeyHolds holds_;
-  // The window system is watched while the machine sleeps and pumped when
-  // it has input, and at least every kPumpGap: a machine that does not
-  // sleep must still take input, and a signal may have come to another
-  // thread (SDL turns SIGTERM into a quit event only when pumped).
+  bool pumping_ = false;           // inside pump_events
+  KeyFeed keys_;
+  // The window system is watched whenever the host waits and pumped when it
+  // has input, and at least every kPumpGap: a machine that does not sleep
+  // must still take input, and a signal may have come to another thread
+  // (SDL turns SIGTERM into a quit event only when pumped).
   platform::Nanos last_pumped_ = 0;
   // The card's sound as the clock has played it reaches the FIFO whenever
   // the machine sleeps or serves the host, and at least every feed

@@ -58,9 +58,14 @@ void Keyboard::attach(IoBus& bus) {
       kKeyboardDataPort, kKeyboardDataPort,
       [this](uint16_t) {
         ++data_port_reads_;
+        note_asked();
         return latch_;
       },
       nullptr);
+}
+
+void Keyboard::note_asked() {
+  last_asked_ = scheduler_.now();
 }
 
 void Keyboard::reset_buffer() {

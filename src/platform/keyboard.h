@@ -52,6 +52,12 @@ class Keyboard {
   // How often the program has read port 60h, for a host that holds a key
   // until the program has seen it (the wheel's taps).
   uint64_t data_port_reads() const { return data_port_reads_; }
+  // When the program last asked for a key (a read of port 60h or an INT 16h
+  // call; -1 before the first), for a host that hands a key over only while
+  // the program is listening, so that keys typed during a screen change
+  // wait for the next screen instead of being lost to it.
+  Nanos last_asked() const { return last_asked_; }
+  void note_asked();
   std::optional<uint16_t> peek() const;  // AH scan code, AL character
   std::optional<uint16_t> take();
   int buffered() const;
@@ -72,6 +78,7 @@ class Keyboard {
   Scheduler& scheduler_;
   uint8_t latch_ = 0;
   uint64_t data_port_reads_ = 0;
+  Nanos last_asked_ = -1;
   std::array<bool, 256> held_{};
   // The key that repeats: the one pressed last, while it is held.
   bool repeating_ = false;

@@ -249,7 +249,9 @@ class Machine {
   void key_event(uint8_t make_code, bool pressed, bool extended = false);
   void mouse_move(int dx_mickeys, int dy_mickeys);  // relative motion
   void mouse_move_to(int x, int y);                 // absolute, virtual screen
-  void mouse_button(int button, bool down);         // 0 left, 1 right
+  // Absolute for the pointer, relative (mickeys) for the motion counters.
+  void mouse_move_to(int x, int y, int dx_mickeys, int dy_mickeys);
+  void mouse_button(int button, bool down);  // 0 left, 1 right
   void render(Frame& out);
   // Hands the host every byte the sound card has played by now (in real
   // time: by the host clock, however far the machine has run ahead). The

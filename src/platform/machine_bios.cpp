@@ -101,6 +101,7 @@ void Machine::bios_wait_us(uint32_t microseconds) {
 
 std::optional<uint16_t> Machine::bios_key_peek() {
   operation(kServiceCost);
+  keyboard_->note_asked();
   if (auto code = keyboard_->peek()) {
     last_empty_peek_ = -1;
     return code;
@@ -121,7 +122,11 @@ void Machine::idle_step() {
 }
 
 void Machine::wait_for_key() {
-  while (!keyboard_->peek()) idle_step();
+  for (;;) {
+    keyboard_->note_asked();
+    if (keyboard_->peek()) return;
+    idle_step();
+  }
 }
 
 uint16_t Machine::bios_key_read() {

@@ -42,6 +42,9 @@ void Machine::mouse_move(int dx_mickeys, int dy_mickeys) {
 void Machine::mouse_move_to(int x, int y) {
   mouse_->move_to(x, y);
 }
+void Machine::mouse_move_to(int x, int y, int dx_mickeys, int dy_mickeys) {
+  mouse_->move_to(x, y, dx_mickeys, dy_mickeys);
+}
 void Machine::mouse_button(int button, bool down) {
   mouse_->set_button(button, down);
 }

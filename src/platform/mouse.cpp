@@ -59,6 +59,13 @@ void Mouse::move_to(int x, int y) {
   rest_x_ = rest_y_ = 0;
 }
 
+void Mouse::move_to(int x, int y, int dx_mickeys, int dy_mickeys) {
+  add_motion(dx_mickeys, dy_mickeys);
+  x_ = std::clamp(x, 0, kScreenWidth - 1);
+  y_ = std::clamp(y, 0, kScreenHeight - 1);
+  rest_x_ = rest_y_ = 0;
+}
+
 void Mouse::set_button(int button, bool down) {
   if (button < 0 || button > 1) return;
   const auto bit = uint16_t(1u << button);

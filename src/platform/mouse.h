@@ -38,6 +38,9 @@ class Mouse {
   // Host side.
   void move(int dx_mickeys, int dy_mickeys);
   void move_to(int x, int y);
+  // The pointer to (x, y), the motion counters by the reader's own
+  // movement, which goes on where the pointer stops at an edge.
+  void move_to(int x, int y, int dx_mickeys, int dy_mickeys);
   void set_button(int button, bool down);
 
  private:

@@ -6,7 +6,10 @@
 //      and the sound after the ring's first pass is `zeb4-tool render`'s;
 //   2. a reader: real key presses and mouse moves in real time bring the
 //      screens the headless run shows at the same steps;
-//   3. a page without its container, or with a damaged one, shows the
+//   3. the reader's wheel (a title picture, a menu), keys typed faster than
+//      the magazine reads them, and the mouse moving in an article (also
+//      past the picture's edge) bring what keys.script brings headless;
+//   4. a page without its container, or with a damaged one, shows the
 //      magazine's message.
 //
 // usage: node browser_test.js --site DIR --zeb4 PROGRAM --tool ZEB4_TOOL --work DIR
@@ -25,6 +28,7 @@ for (const need of ['site', 'zeb4', 'tool', 'work']) {
   }
 }
 const SCRIPT = path.join(__dirname, 'reader.script');
+const KEYS_SCRIPT = path.join(__dirname, 'keys.script');
 const SONG = 2;              // the song the walk plays from start to end
 const RING_BYTES = 2048;     // the DMA ring's first pass: silence
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -65,9 +69,18 @@ function prepare() {
   } catch (e) {
     if (e.status !== 124) throw new Error('zeb4 --headless ended with status ' + e.status);
   }
+  const keys = path.join(served, 'native-keys');
+  fs.mkdirSync(keys);
+  fs.copyFileSync(path.join(args.site, 'ZEB-4.EXE'), path.join(keys, 'ZEB-4.EXE'));
+  try {
+    execFileSync(path.resolve(args.zeb4), ['--headless', '--script', KEYS_SCRIPT, '--max-time', '40'],
+                 { cwd: keys });
+  } catch (e) {
+    if (e.status !== 124) throw new Error('zeb4 --headless keys.script ended with status ' + e.status);
+  }
   execFileSync(path.resolve(args.tool), ['render', 'ZEB-4.EXE', '--song', String(SONG),
                                          '--seconds', '30', '-o', 'render.wav'], { cwd: native });
-  return { served, native };
+  return { served, native, keys };
 }
 
 // Compares the page's pixels (a shot of the test mode, or the frame the
@@ -218,6 +231,77 @@ async function reader(browser, base, native) {
   await page.close();
 }
 
+// The article's scroll position in scan lines, from a state.
+function scanLine(state) {
+  const kFirstRowAddress = 80, kWordsPerRow = 80, kScanLinesPerRow = 16;
+  return (state.crtc.start_address - kFirstRowAddress) / kWordsPerRow * kScanLinesPerRow +
+         state.crtc.preset_row_scan;
+}
+
+// The wheel, fast keys and the mouse in an article, against keys.script.
+async function wheelKeysAndMouse(browser, base, keys) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  await page.goto(base);
+  const nativeState = (name) => JSON.parse(fs.readFileSync(path.join(keys, name), 'utf8'));
+  const sameText = (name) => (state) => state.text === nativeState(name).text;
+  const typeFast = async (names, gapMs) => {
+    for (const key of names) {
+      await page.keyboard.down(key);
+      await sleep(2);
+      await page.keyboard.up(key);
+      await sleep(gapMs);
+    }
+  };
+  await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+  await sleep(2500);
+  const middle = { x: 640, y: 360 };
+  await page.mouse.move(middle.x, middle.y);
+  await page.mouse.wheel({ deltaY: 100 });
+  check(await waitForScreen(page, async () =>
+    (await comparePixels(page, 'native-keys/k01-intro2.png')) === 0),
+        'wheel: a notch on the title picture goes on');
+  await page.keyboard.press('Space');
+  await sleep(3500);
+  await page.keyboard.press('Escape');
+  check(await waitForScreen(page, sameText('k02-main-menu.json')), 'wheel: the main menu');
+  await page.mouse.wheel({ deltaY: 100 });
+  await page.mouse.wheel({ deltaY: 100 });
+  check(await waitForScreen(page, sameText('k03-main-menu-3.json')),
+        'wheel: two notches toward the reader move the bar two items, as headless');
+  await page.mouse.wheel({ deltaY: -200 });
+  check(await waitForScreen(page, sameText('k02-main-menu.json')), 'wheel: two notches back');
+  await typeFast(['ArrowDown', 'ArrowDown', 'Enter'], 23);
+  check(await waitForScreen(page, sameText('k04-reviews.json')),
+        'keys: Down Down Enter 25 ms apart open the third section, as headless');
+  await typeFast(Array(10).fill('ArrowDown'), 10);
+  check(await waitForScreen(page, sameText('k05-reviews-11.json')),
+        'keys: ten Downs 12 ms apart move the bar ten items, as headless');
+  await page.keyboard.press('Enter');
+  check(await waitForScreen(page, sameText('k06-article.json')), 'mouse: the article');
+  // The pointer to the picture's right part, then four moves to the right,
+  // the last two past the picture's edge (into the black beside it).
+  let x = 1000;
+  await page.mouse.move(x, middle.y);
+  await sleep(300);
+  let before = scanLine(await page.evaluate(() => window.zeb4.snapshot()));
+  let nativeBefore = scanLine(nativeState('k06-article.json'));
+  for (let i = 1; i <= 4; i++) {
+    x += 60;
+    await page.mouse.move(x, middle.y, { steps: 3 });
+    await sleep(300);
+    const now = scanLine(await page.evaluate(() => window.zeb4.snapshot()));
+    const nativeNow = scanLine(nativeState(`k${String(6 + i).padStart(2, '0')}-moved-${i}.json`));
+    check(now > before && nativeNow > nativeBefore,
+          `mouse: move ${i} scrolls the article, as headless`,
+          `page ${before} -> ${now}, headless ${nativeBefore} -> ${nativeNow}`);
+    console.log(`   move ${i}: page ${now - before} scan lines, headless ${nativeNow - nativeBefore}`);
+    before = now;
+    nativeBefore = nativeNow;
+  }
+  await page.close();
+}
+
 // A touch screen: a tap goes on like a key, and so does the back gesture.
 async function touch(browser, base, native) {
   const page = await browser.newPage();
@@ -248,12 +332,13 @@ async function withoutContainer(browser, base, folder) {
 }
 
 (async () => {
-  const { served, native } = prepare();
+  const { served, native, keys } = prepare();
   const server = await serve(served);
   const browser = await launchBrowser(path.join(path.resolve(args.work), 'profile'));
   try {
     await testMode(browser, server.url, native);
     await reader(browser, server.url, native);
+    await wheelKeysAndMouse(browser, server.url, keys);
     await touch(browser, server.url, native);
     await withoutContainer(browser, server.url, 'missing');
     await withoutContainer(browser, server.url, 'damaged');

@@ -47,10 +47,6 @@ Nanos wake_time(platform::Machine& machine, Nanos deadline) {
   return std::clamp(other, deadline, deadline + kLongestChunkDelay);
 }
 
-KeyHolds::Send send_key(platform::Machine& machine) {
-  return [&machine](KeyCode code, bool down) { machine.key_event(code.make, down, code.extended); };
-}
-
 }  // namespace
 
 WebHost::WebHost() {
@@ -69,7 +65,7 @@ void WebHost::queue(const PageEvent& e) {
 
 Nanos WebHost::next_service_time() {
   if (!pending_.empty() && machine_) return machine_->now();
-  return std::min(next_present_, holds_.next_release());
+  return std::min(next_present_, keys_.next_due());
 }
 
 void WebHost::service(platform::Machine& machine) {
@@ -78,7 +74,7 @@ void WebHost::service(platform::Machine& machine) {
     pending_.pop_front();
     handle(machine, e);
   }
-  holds_.release_due(machine.now(), send_key(machine));
+  keys_.run_due(machine.now());
   send_pending_audio();
   uint64_t generation = machine.display_generation();
   const bool changed = !shown_any_ || generation != shown_generation_;
@@ -100,10 +96,13 @@ void WebHost::service(platform::Machine& machine) {
 void WebHost::handle(platform::Machine& machine, const PageEvent& e) {
   switch (e.kind) {
     case PageEvent::Kind::kKey:
-      holds_.key(e.key, e.down, machine.now(), send_key(machine));
+      keys_.key(e.key, e.down, platform::Nanos(e.at_ms * platform::kNanosPerMilli), machine.now());
+      break;
+    case PageEvent::Kind::kWheel:
+      keys_.turn_wheel(e.y, machine.now());
       break;
     case PageEvent::Kind::kMouseTo:
-      machine.mouse_move_to(e.x, e.y);
+      machine.mouse_move_to(e.x, e.y, e.dx, e.dy);
       break;
     case PageEvent::Kind::kMouseBy:
       machine.mouse_move(e.x, e.y);

@@ -10,19 +10,21 @@
 #include <deque>
 #include <vector>
 
-#include "host/key_holds.h"
+#include "host/key_feed.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 
 namespace zeb4::host::web {
 
 struct PageEvent {
-  enum class Kind { kKey, kMouseTo, kMouseBy, kButton };
+  enum class Kind { kKey, kMouseTo, kMouseBy, kButton, kWheel };
   Kind kind = Kind::kKey;
-  KeyCode key;        // kKey
-  bool down = false;  // kKey, kButton
-  int x = 0, y = 0;   // kMouseTo: virtual screen; kMouseBy: mickeys
-  int button = 0;     // kButton: 0 left, 1 right
+  KeyCode key;         // kKey
+  bool down = false;   // kKey, kButton
+  int x = 0, y = 0;    // kMouseTo: virtual screen; kMouseBy: mickeys; kWheel: y notches
+  int dx = 0, dy = 0;  // kMouseTo: the reader's movement, in mickeys
+  int button = 0;      // kButton: 0 left, 1 right
+  double at_ms = 0;    // kKey: the page's time stamp of the event
 };
 
 class WebHost : public platform::HostLink {
@@ -31,7 +33,10 @@ class WebHost : public platform::HostLink {
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
-  void attach(platform::Machine& machine) { machine_ = &machine; }
+  void attach(platform::Machine& machine) {
+    machine_ = &machine;
+    keys_.connect(keyboard_of(machine));
+  }
 
   platform::Nanos next_service_time() override;
   void service(platform::Machine& machine) override;
@@ -50,7 +55,7 @@ class WebHost : public platform::HostLink {
 
   platform::Machine* machine_ = nullptr;
   std::deque<PageEvent> pending_;
-  KeyHolds holds_;
+  KeyFeed keys_;
   platform::Nanos next_present_ = 0;
   uint64_t shown_generation_ = 0;
   bool shown_any_ = false;

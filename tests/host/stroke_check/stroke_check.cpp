@@ -9,6 +9,7 @@
 // Fails (status 1) when a stroke is off its even width by more than
 // MOST_ERROR picture pixels (default 0.25). With --same, only tells whether
 // the picture shows that frame at all (status 0) or another screen (1).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,16 @@ namespace {
 using zeb4::host::Placement;
 using zeb4::platform::Frame;
 
-// Mean difference per channel, out of 255, between the frame and the
-// picture reduced back to the frame's size.
-double difference(const Frame& frame, const Frame& shown, Placement rect) {
+// How far the picture, reduced back to the frame's size, is from the frame:
+// the mean difference per channel (out of 255) over the whole, and the
+// largest over one character cell's block (an 80th of the width by a 25th
+// of the height), so that a moved menu bar tells two screens apart.
+struct Difference {
+  double mean = 0;
+  double worst_block = 0;
+};
+
+Difference difference(const Frame& frame, const Frame& shown, Placement rect) {
   Frame picture;
   picture.width = rect.width;
   picture.height = rect.height;
@@ -36,13 +44,33 @@ double difference(const Frame& frame, const Frame& shown, Placement rect) {
   }
   std::vector<uint32_t> reduced;
   zeb4::host::scale_sharp(picture, frame.width, frame.height, reduced);
+  constexpr int kCellsAcross = 80, kCellsDown = 25;
+  const int block_w = std::max(1, frame.width / kCellsAcross);
+  const int block_h = std::max(1, frame.height / kCellsDown);
+  const int blocks_across = (frame.width + block_w - 1) / block_w;
+  const int blocks_down = (frame.height + block_h - 1) / block_h;
+  std::vector<double> block_sum(size_t(blocks_across) * size_t(blocks_down));
+  std::vector<int> block_count(block_sum.size());
   double sum = 0;
-  for (size_t i = 0; i < reduced.size(); ++i) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      sum += std::abs(int(reduced[i] >> shift & 0xff) - int(frame.rgb[i] >> shift & 0xff));
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const size_t i = size_t(y) * size_t(frame.width) + size_t(x);
+      double d = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        d += std::abs(int(reduced[i] >> shift & 0xff) - int(frame.rgb[i] >> shift & 0xff));
+      }
+      sum += d;
+      const size_t b = size_t(y / block_h) * size_t(blocks_across) + size_t(x / block_w);
+      block_sum[b] += d;
+      ++block_count[b];
     }
   }
-  return sum / (3.0 * double(reduced.size()));
+  Difference out;
+  out.mean = sum / (3.0 * double(reduced.size()));
+  for (size_t b = 0; b < block_sum.size(); ++b) {
+    out.worst_block = std::max(out.worst_block, block_sum[b] / (3.0 * block_count[b]));
+  }
+  return out;
 }
 
 }  // namespace
@@ -62,9 +90,14 @@ int main(int argc, char** argv) {
     const Frame frame = zeb4::host::read_png(argv[1]);
     const Frame shown = zeb4::host::read_png(argv[2]);
     const Placement rect = zeb4::host::place_picture(shown.width, shown.height);
-    // A few levels apart: the same screen, whatever the scaling blends.
+    // A few levels apart on the whole and in every cell: the same screen,
+    // whatever the scaling blends at the strokes' edges.
     constexpr double kSameScreen = 4.0;
-    if (same) return difference(frame, shown, rect) <= kSameScreen ? 0 : 1;
+    constexpr double kSameCell = 32.0;
+    if (same) {
+      const Difference d = difference(frame, shown, rect);
+      return d.mean <= kSameScreen && d.worst_block <= kSameCell ? 0 : 1;
+    }
     const auto w = zeb4::host::testing::stroke_widths(frame, shown, rect);
     std::printf(
         "%s: %dx%d frame shown at %dx%d: %d strokes, width %.3f to %.3f of even, "

@@ -123,8 +123,9 @@
     const fx = (x - picture.x) / picture.width;
     const fy = (y - picture.y) / picture.height;
     if (!(picture.width > 0 && picture.height > 0)) return -1;
-    const clamp = (v) => Math.min(65535, Math.max(0, Math.floor(v * 65536)));
-    return (clamp(fx) << 16) | clamp(fy);
+    // 15 bits each, so that the packed value stays a positive 32-bit int.
+    const clamp = (v) => Math.min(32767, Math.max(0, Math.floor(v * 32768)));
+    return (clamp(fx) << 15) | clamp(fy);
   }
 
   function toggleFullscreen() {

@@ -1,6 +1,8 @@
-// The mouse wheel on the default magazine, through the headless script's
-// `wheel` command, which makes the same taps as the window: a notch moves a
-// menu's bar one item and scrolls an article one text row, up as down.
+// Input on the default magazine through the headless script, which goes
+// through the same key feed as the window and the page: the wheel's notches
+// (a notch moves a menu's bar one item and scrolls an article one text row,
+// up as down), and keys typed faster than the magazine reads them, which
+// all arrive, in order, each held as long as it was.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,7 +21,7 @@ constexpr const char* kToMainMenu =
 // On into the cover story's first article, faded in and at rest.
 constexpr const char* kToArticle = "tap Enter\nwait 1500\ntap Enter\nwait 2500\n";
 
-class Wheel : public ::testing::Test {
+class HeadlessInput : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto container = std::filesystem::path(ZEB4_BINARY_DIR) / "ZEB-4.EXE";
@@ -57,11 +59,18 @@ class Wheel : public ::testing::Test {
            number("preset_row_scan");
   }
   std::vector<uint32_t> pixels(const std::string& shot) { return read_png(dir / shot).rgb; }
+  // The text memory of a `state` file.
+  std::string text(const std::string& state) {
+    const std::string json = testing::read_text(dir / state);
+    const size_t at = json.find("\"text\": ");
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos ? "" : json.substr(at, json.find('\n', at) - at);
+  }
 
   testing::ScratchDir dir;
 };
 
-TEST_F(Wheel, InAnArticleANotchIsATextRowAndBackIsWhereItWas) {
+TEST_F(HeadlessInput, WheelInAnArticleANotchIsATextRowAndBackIsWhereItWas) {
   // Notches turned slowly and all at once alike.
   run(std::string(kToMainMenu) + kToArticle +
       "state 0.json\nshot 0.png\n"
@@ -79,7 +88,7 @@ TEST_F(Wheel, InAnArticleANotchIsATextRowAndBackIsWhereItWas) {
   EXPECT_EQ(scan_line("back3.json"), top);
 }
 
-TEST_F(Wheel, InAMenuANotchMovesTheBarOneItemAsTheArrowKeysDo) {
+TEST_F(HeadlessInput, WheelInAMenuANotchMovesTheBarOneItemAsTheArrowKeysDo) {
   run(std::string(kToMainMenu) +
       "shot start.png\n"
       "wheel 3\nwait 400\nshot wheel.png\n"
@@ -90,6 +99,44 @@ TEST_F(Wheel, InAMenuANotchMovesTheBarOneItemAsTheArrowKeysDo) {
   EXPECT_EQ(pixels("keys-up.png"), pixels("start.png"));
   EXPECT_EQ(pixels("keys-down.png"), pixels("wheel.png"));
   EXPECT_EQ(pixels("back.png"), pixels("start.png"));
+}
+
+// Taps of `key`, each held `hold` ms with `gap` ms between them.
+std::string taps(const std::string& key, int count, int hold, int gap) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += "press " + key + "\nwait " + std::to_string(hold) + "\nrelease " + key + "\nwait " +
+           std::to_string(gap) + "\n";
+  }
+  return out;
+}
+
+TEST_F(HeadlessInput, KeysTypedFasterThanTheMenusReadAllArriveInOrder) {
+  // Slowly, and then as quickly as a tool types: 25 ms apart in the main
+  // menu (Down Down Enter opens the third section), 12 ms apart in it (ten
+  // Downs move the bar ten items, into the second column).
+  for (auto [hold, gap] : {std::pair{100, 300}, std::pair{1, 24}, std::pair{1, 11}}) {
+    SCOPED_TRACE(gap);
+    run(std::string(kToMainMenu) + taps("Down", 2, hold, gap) + taps("Enter", 1, hold, gap) +
+        "wait 1500\nstate section-" + std::to_string(gap) + ".json\n" +
+        taps("Down", 10, hold, gap) + "wait 500\nstate bar-" + std::to_string(gap) + ".json\n");
+  }
+  EXPECT_TRUE(text("section-24.json") == text("section-300.json"));
+  EXPECT_TRUE(text("section-11.json") == text("section-300.json"));
+  EXPECT_TRUE(text("bar-24.json") == text("bar-300.json"));
+  EXPECT_TRUE(text("bar-11.json") == text("bar-300.json"));
+  EXPECT_FALSE(text("bar-300.json") == text("section-300.json"));
+}
+
+TEST_F(HeadlessInput, AHoldOfAThirdOfASecondChangesTheSongOnce) {
+  run(std::string(kToMainMenu) + "tap F1\nwait 1500\nstate options.json\n" +
+      "tap Equals 300\nwait 2500\nstate one.json\ntap Equals 300\nwait 2500\nstate two.json\n");
+  EXPECT_FALSE(text("one.json") == text("options.json"));
+  EXPECT_FALSE(text("two.json") == text("one.json"));
+  // Held for 550 ms, past the 500 ms typematic delay and before the next
+  // repeat 92 ms later: one repeat, so twice.
+  run(std::string(kToMainMenu) + "tap F1\nwait 1500\ntap Equals 550\nwait 2500\nstate held.json\n");
+  EXPECT_TRUE(text("held.json") == text("two.json"));
 }
 
 }  // namespace
