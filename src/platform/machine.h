@@ -209,6 +209,8 @@ class Machine {
   void video_load_user_font(const uint8_t* glyphs, uint16_t count, uint16_t first, uint8_t block,
                             uint8_t bytes_per_glyph);  // 1100h
   void video_load_rom_8x14(uint8_t block);             // 1101h
+  // 1130h with BH=02h: where the adapter keeps its 8x14 glyphs (256 x 14 bytes).
+  const uint8_t* video_rom_font_8x14();
   // VBE: each returns the status word (004Fh on success).
   uint16_t vbe_mode_info(uint16_t mode, uint8_t* info256);     // 4F01h
   uint16_t vbe_set_mode(uint16_t mode);                        // 4F02h

@@ -4,6 +4,7 @@
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/vga.h"
+#include "platform/vga_render.h"
 
 namespace zeb4::platform {
 
@@ -33,6 +34,10 @@ void Machine::video_load_user_font(const uint8_t* glyphs, uint16_t count, uint16
 void Machine::video_load_rom_8x14(uint8_t block) {
   operation(kServiceCost);
   vga().load_rom_8x14(block);
+}
+const uint8_t* Machine::video_rom_font_8x14() {
+  operation(kServiceCost);
+  return rom_font_8x14().data();
 }
 uint16_t Machine::vbe_mode_info(uint16_t mode, uint8_t* info256) {
   operation(kServiceCost);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,46 @@ TEST(Composer, PlaysATrackAtAShareOfItsVolume) {
     EXPECT_EQ(c.effect, e.effect) << e.row << ":" << e.channel;
     EXPECT_EQ(c.param, e.param) << e.row << ":" << e.channel;
   }
+}
+
+// "A,B+5": tracks laid end to end, each piece moved on its own, the whole
+// repeated to fill the pattern; a run that does not divide 64 is refused.
+TEST(Composer, LaysTracksEndToEnd) {
+  const Composed run = compose(std::string(kBase) +
+                               "track a ins=1 step=4: C-2\n"
+                               "track b ins=1 step=4: E-2\n"
+                               "pattern p: a,a+5,b,b-4 - - -\n"
+                               "order: p\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_TRUE(run.module);
+  // C-2, F-2, E-2, C-2 and again: periods 428, 320, 339, 428, 428 ...
+  const uint16_t kPeriods[] = {428, 320, 339, 428, 428, 320};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(run.module->cell(0, i * 4, 0).period, kPeriods[i]) << i;
+  const Composed odd = compose(std::string(kBase) +
+                               "track a ins=1 step=4: C-2\n"
+                               "pattern p: a,a,a - - -\norder: p\n");
+  EXPECT_NE(odd.status, 0);
+  EXPECT_NE(odd.errors.find("divisor of 64"), std::string::npos) << odd.errors;
+}
+
+// A plucked string keeps its pitch as it fades: its bytes repeat every
+// `cycle` bytes, closer than at one byte more or less.
+TEST(Composer, PlucksAStringThatRepeatsEveryCycle) {
+  const Composed run = compose(
+      "title Test\nsample 1 harp pluck cycle=40 len=4000 decay=0.5\n"
+      "track t ins=1: C-2\npattern p: t - - -\norder: p\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_TRUE(run.module);
+  const uint8_t* data = run.module->bytes.data() + 1084 + 1024;
+  const auto difference = [&](int lag) {
+    double sum = 0;
+    for (int i = 400; i < 3000; ++i) {
+      sum += std::abs(int8_t(data[i]) - int8_t(data[i + lag]));
+    }
+    return sum;
+  };
+  EXPECT_LT(difference(40) * 2, difference(39));
+  EXPECT_LT(difference(40) * 2, difference(41));
 }
 
 TEST(Composer, RefusesWhatTheReplayerCannotPlayAsWritten) {

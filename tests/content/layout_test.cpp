@@ -109,5 +109,58 @@ TEST_F(Layout, ArticlesStartWithTheirTitleAndFillTheirSlot) {
   }
 }
 
+// Every review ends the same way: the score box with the overall score
+// alone on its row and the summary below it, a blank row, then a facts box
+// that says at least who makes the game, what it costs and what it needs.
+TEST_F(Layout, EveryReviewEndsWithTheScoreBoxAndThenTheFacts) {
+  constexpr uint8_t kDoubleBottomLeft = 0xC8, kTopLeft = 0xDA, kBottomLeft = 0xC0;
+  constexpr uint8_t kDoubleSide = 0xBA;
+  int reviews = 0;
+  for (const auto& item : control::kCatalogue) {
+    if (item.kind != control::ItemKind::kArticle || !item.name.starts_with("reviews")) continue;
+    ++reviews;
+    SCOPED_TRACE(std::string(item.name));
+    const int rows = static_cast<int>(item.length / control::kRowBytes);
+    const auto text = [&](int row) {
+      std::string s;
+      for (int c = 0; c < kColumns; ++c) s += static_cast<char>(character(item.offset, row, c));
+      return s;
+    };
+    int overall = -1;
+    for (int r = 0; r < rows; ++r) {
+      if (text(r).find("OVERALL") != std::string::npos) overall = r;
+    }
+    ASSERT_GE(overall, 0) << "no OVERALL score";
+    const std::string score = text(overall);
+    const size_t percent = score.find('%');
+    ASSERT_NE(percent, std::string::npos);
+    const size_t side = score.find(static_cast<char>(kDoubleSide), percent);
+    ASSERT_NE(side, std::string::npos);
+    EXPECT_EQ(score.find_first_not_of(' ', percent + 1), side) << "beside OVERALL: " << score;
+    // The summary, then the score box's bottom edge.
+    int bottom = overall + 1;
+    EXPECT_NE(text(bottom).find_first_not_of(std::string(" \xBA", 2)), std::string::npos)
+        << "no summary under OVERALL";
+    while (bottom < rows &&
+           text(bottom).find(static_cast<char>(kDoubleBottomLeft)) == std::string::npos) {
+      ++bottom;
+    }
+    ASSERT_LT(bottom + 2, rows) << "the score box does not close";
+    EXPECT_TRUE(row_blank(item.offset, bottom + 1));
+    const int facts = bottom + 2;
+    EXPECT_EQ(text(facts).find(static_cast<char>(kTopLeft)), 2u);
+    EXPECT_NE(text(facts).find("The facts"), std::string::npos) << text(facts);
+    std::string inside;
+    int end = facts + 1;
+    for (; end < rows && text(end).find(static_cast<char>(kBottomLeft)) == std::string::npos; ++end)
+      inside += text(end);
+    ASSERT_LT(end, rows) << "the facts box does not close";
+    for (const char* fact : {"From ..", "Price ..", "Needs .."}) {
+      EXPECT_NE(inside.find(fact), std::string::npos) << fact;
+    }
+  }
+  EXPECT_EQ(reviews, 23);
+}
+
 }  // namespace
 }  // namespace zeb4::content_test

@@ -79,30 +79,55 @@ inline std::optional<ModuleFile> read_module(const std::string& path) {
   return m;
 }
 
-// Where the order list leads: follows B and D the way the replayer does, and
-// returns the order position it comes back to, or nullopt when it runs off
-// the end with no restart and holds on its last row.
-inline std::optional<int> loop_target(const ModuleFile& m) {
-  int position = 0, break_row = 0;
+// One pass through the order list the way the replayer plays it: each
+// pattern played (with B, D and F followed) until the song comes back to a
+// position it has played, or runs off the end with no restart.
+struct Pass {
+  std::vector<int> patterns;         // in the order they play
+  double seconds = 0;                // at a mix rate of 16000
+  std::optional<int> comes_back_to;  // nullopt: holds on its last row
+};
+
+inline Pass play_pass(const ModuleFile& m) {
+  constexpr int kMixRate = 16000;
+  Pass pass;
+  int position = 0, break_row = 0, speed = 6, samples_per_tick = kMixRate / ((103 * 125) >> 8);
+  long samples = 0;
   std::set<std::pair<int, int>> seen;
   while (true) {
     if (position >= m.song_length) {
       position = m.restart;
-      if (position >= m.song_length) return std::nullopt;
+      if (position >= m.song_length) break;
     }
-    if (!seen.insert({position, break_row}).second) return position;
+    if (!seen.insert({position, break_row}).second) {
+      pass.comes_back_to = position;
+      break;
+    }
     const int pattern = m.order[position++];
+    pass.patterns.push_back(pattern);
     int row = break_row;
     break_row = 0;
     for (bool leave = false; row < 64 && !leave; ++row) {
       for (int c = 0; c < 4; ++c) {
         const CellView cell = m.cell(pattern, row, c);
+        if (cell.effect == 0xF && cell.param != 0 && cell.param < 32) speed = cell.param;
+        if (cell.effect == 0xF && cell.param >= 32)
+          samples_per_tick = kMixRate / ((103 * cell.param) >> 8);
         if (cell.effect == 0xB) position = cell.param, leave = true;
         if (cell.effect == 0xD)
           break_row = (cell.param >> 4) * 10 + (cell.param & 15), leave = true;
       }
+      samples += static_cast<long>(speed) * samples_per_tick;
     }
   }
+  pass.seconds = static_cast<double>(samples) / kMixRate;
+  return pass;
+}
+
+// Where the order list leads: the order position it comes back to, or
+// nullopt when it runs off the end with no restart and holds on its last row.
+inline std::optional<int> loop_target(const ModuleFile& m) {
+  return play_pass(m).comes_back_to;
 }
 
 }  // namespace zeb4::content_test

@@ -1,12 +1,15 @@
 // The seven generated songs: each fits its slot and the loader's limits, is
-// heard from its first seconds, loops or holds as its slot needs, uses all
-// four channels; together they use every effect the replayer knows.
+// heard from its first seconds, goes round as its slot needs after a long
+// pass that keeps changing, uses all four channels and has a bright top;
+// together they use every effect the replayer knows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "content_paths.h"
 #include "control/catalogue.h"
@@ -82,27 +85,25 @@ TEST(Songs, ModuleTitlesAreTheOptionsTitles) {
   }
 }
 
-TEST(Songs, RepeatOrHoldAsTheirSlotsNeed) {
+TEST(Songs, GoRoundAsTheirSlotsNeed) {
   ZEB4_NEEDS_CONTENT();
   struct Case {
     int slot;
-    std::optional<int> comes_back_to;  // nullopt: plays once and holds
+    int comes_back_to;  // the order position the song goes round to
   };
-  // Slot 1 plays under the closing run and ends; the others come back to
-  // the top of their first verse (slot 7 to its second dawn).
-  constexpr Case kCases[] = {{1, std::nullopt}, {2, 2}, {3, 1}, {4, 2}, {5, 2}, {6, 1}, {7, 1}};
+  // Every song comes back to the top of its first verse, past its opening
+  // (slot 3 to its second intro pattern, slot 7 to its second dawn); the
+  // closing run starts slot 1 from the top because it loads it afresh.
+  constexpr Case kCases[] = {{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 2}, {6, 1}, {7, 1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(song_file(c.slot));
     const ModuleFile m = load(c.slot);
     EXPECT_EQ(loop_target(m), c.comes_back_to);
-    if (!c.comes_back_to) {
-      EXPECT_GE(m.restart, m.song_length);
-    }
   }
-  // Slots 2, 3, 5 and 7 repeat through their restart position, 4 and 6
+  // Slots 1, 2, 3, 5 and 7 repeat through their restart position, 4 and 6
   // through a jump in the last row of their last pattern.
   for (const auto& [slot, restart] :
-       {std::pair{2, 2}, std::pair{3, 1}, std::pair{5, 2}, std::pair{7, 1}}) {
+       {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 1}, std::pair{5, 2}, std::pair{7, 1}}) {
     EXPECT_EQ(load(slot).restart, restart) << song_file(slot);
   }
   for (const auto& [slot, target] : {std::pair{4, 2}, std::pair{6, 1}}) {
@@ -114,6 +115,36 @@ TEST(Songs, RepeatOrHoldAsTheirSlotsNeed) {
       jumps = jumps || (cell.effect == 0xB && cell.param == target);
     }
     EXPECT_TRUE(jumps) << song_file(slot);
+  }
+}
+
+// Twenty minutes of reading hear each song round a few times at most: a
+// pass lasts three minutes or more over sixteen patterns or more, and from
+// one pattern to the next (round the loop too) every channel plays
+// something new, a fill or a variation at the least.
+TEST(Songs, PlayPassesOfThreeMinutesThatKeepChanging) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    const ModuleFile m = load(slot);
+    const Pass pass = play_pass(m);
+    ASSERT_TRUE(pass.comes_back_to);
+    EXPECT_GE(pass.seconds, 180.0);
+    EXPECT_GE(std::set<int>(pass.patterns.begin(), pass.patterns.end()).size(), 16u);
+    std::vector<int> heard = pass.patterns;
+    heard.push_back(m.order[*pass.comes_back_to]);
+    for (size_t i = 1; i < heard.size(); ++i) {
+      for (int c = 0; c < 4; ++c) {
+        bool same = true;
+        for (int row = 0; row < 64 && same; ++row) {
+          const CellView a = m.cell(heard[i - 1], row, c), b = m.cell(heard[i], row, c);
+          same = a.period == b.period && a.sample == b.sample && a.effect == b.effect &&
+                 a.param == b.param;
+        }
+        EXPECT_FALSE(same) << "channel " << c + 1 << " of patterns " << heard[i - 1] << " and "
+                           << heard[i] << " at play " << i;
+      }
+    }
   }
 }
 
@@ -256,6 +287,59 @@ TEST(Songs, ThoseUnderTheReadingKeepPlayingWithTheDynamicsOfASong) {
     EXPECT_LE(l.longest_quiet, 2.0);
     EXPECT_GE(l.loudest_stretch - l.quietest_stretch, 5.0)
         << "loudest " << l.loudest_stretch << " dB, quietest " << l.quietest_stretch << " dB";
+  }
+}
+
+// The share of a signal's power above `hz`, from Hann-windowed spectra of
+// 4096-sample blocks at 16000 samples per second.
+double share_above(const std::vector<double>& signal, double hz) {
+  constexpr size_t kBlock = 4096;
+  const double pi = std::acos(-1.0);
+  double above = 0, all = 0;
+  std::vector<std::complex<double>> x(kBlock);
+  for (size_t at = 0; at + kBlock <= signal.size(); at += kBlock) {
+    for (size_t i = 0; i < kBlock; ++i) {
+      x[i] = signal[at + i] * (0.5 - 0.5 * std::cos(2 * pi * double(i) / kBlock));
+    }
+    // iterative radix-2 FFT
+    for (size_t i = 1, j = 0; i < kBlock; ++i) {
+      size_t bit = kBlock >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= kBlock; len <<= 1) {
+      const std::complex<double> w = std::polar(1.0, -2 * pi / double(len));
+      for (size_t i = 0; i < kBlock; i += len) {
+        std::complex<double> wk = 1;
+        for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+          const auto u = x[i + k], v = x[i + k + len / 2] * wk;
+          x[i + k] = u + v, x[i + k + len / 2] = u - v;
+        }
+      }
+    }
+    const size_t first_above = static_cast<size_t>(hz / 16000.0 * kBlock);
+    for (size_t k = 1; k <= kBlock / 2; ++k) {
+      const double power = std::norm(x[k]);
+      all += power;
+      if (k >= first_above) above += power;
+    }
+  }
+  return all > 0 ? above / all : 0;
+}
+
+// Bright enough to sound of their time: over a whole pass, at least 4 % of
+// each song's power lies above 2 kHz (hats with a top end, plucks, bells).
+TEST(Songs, CarryAShareOfTheirPowerAboveTwoKilohertz) {
+  ZEB4_NEEDS_CONTENT();
+  for (int slot = 1; slot <= kSongs; ++slot) {
+    SCOPED_TRACE(song_file(slot));
+    std::vector<double> out;
+    play(slot, play_pass(load(slot)).seconds, music::MixPass::kFastest,
+         [&](long, const auto& block) {
+           for (uint8_t b : block) out.push_back(b - 128.0);
+         });
+    EXPECT_GE(share_above(out, 2000), 0.04);
   }
 }
 

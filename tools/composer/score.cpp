@@ -259,10 +259,9 @@ class Parser {
     }
   }
 
-  // "name", "name+5", "name-12", any of them with "%70" (at 70 percent of its
-  // volume), or "-" (silent channel).
-  void place_track(Pattern& pattern, int channel, const std::string& text) {
-    if (text == "-") return;
+  // One piece of a channel: "name", "name+5", "name-12", any of them with
+  // "%70" (at 70 percent of its volume): the track's rows as they sound.
+  std::vector<Cell> piece_rows(const std::string& text) {
     const auto percent_sign = text.find('%');
     const std::string word = text.substr(0, percent_sign);
     const int percent = percent_sign == std::string::npos
@@ -274,9 +273,8 @@ class Parser {
         sign == std::string::npos ? 0 : parse_int(word.substr(sign), file_, line_, -35, 35);
     const auto found = tracks_.find(name);
     if (found == tracks_.end()) refuse(file_, line_, "no track called '" + name + "'");
-    const auto& rows = found->second.rows;
-    for (int row = 0; row < kRows; ++row) {
-      Cell cell = rows[row % rows.size()];
+    std::vector<Cell> rows = found->second.rows;
+    for (Cell& cell : rows) {
       if (cell.note >= 0) {
         cell.note += transpose;
         if (cell.note < 0 || cell.note >= kNotes) {
@@ -284,7 +282,28 @@ class Parser {
         }
       }
       if (percent != 100) scale_volume(cell, percent);
-      pattern.cells[row * kChannels + channel] = cell;
+    }
+    return rows;
+  }
+
+  // A channel: pieces joined by commas, laid end to end ("riff,riff+5,fill")
+  // and repeated to fill the pattern, or "-" (silent channel).
+  void place_track(Pattern& pattern, int channel, const std::string& text) {
+    if (text == "-") return;
+    std::vector<Cell> rows;
+    for (size_t from = 0; from <= text.size();) {
+      const size_t comma = std::min(text.find(',', from), text.size());
+      const auto piece = piece_rows(text.substr(from, comma - from));
+      rows.insert(rows.end(), piece.begin(), piece.end());
+      from = comma + 1;
+    }
+    if (rows.size() > kRows || kRows % rows.size() != 0) {
+      refuse(file_, line_,
+             "'" + text + "' has " + std::to_string(rows.size()) +
+                 " rows; a channel has 64 rows or a divisor of 64, and repeats");
+    }
+    for (int row = 0; row < kRows; ++row) {
+      pattern.cells[row * kChannels + channel] = rows[row % rows.size()];
     }
   }
 

@@ -1,5 +1,6 @@
 // The instrument kinds: kick, snare, hat (noise drums with pitch and
-// amplitude envelopes) and tone (a looping or decaying oscillator voice).
+// amplitude envelopes), pluck and bell (one-shot pitched voices) and tone (a
+// looping or decaying oscillator voice).
 #include "synth.h"
 
 #include <algorithm>
@@ -123,37 +124,110 @@ std::vector<double> snare(Params& p) {
   return wave;
 }
 
+// High-passed noise, with `metal` of six square waves at unrelated pitches
+// (`pitch` Hz the lowest) for the ring of a cymbal.
 std::vector<double> hat(Params& p) {
   const double rate = p.get("rate", kBaseRate);
   const int length = static_cast<int>(p.get("len", 900));
-  const double decay = p.get("decay", 0.02);
+  const double decay = p.get("decay", 0.02), metal = p.get("metal", 0);
+  const double pitch = p.get("pitch", 540);
+  static constexpr double kRatios[6] = {1.0, 1.483, 1.932, 2.546, 2.63, 3.897};
   Noise noise(37);
   double previous = 0;
   std::vector<double> wave(length);
   for (int i = 0; i < length; ++i) {
     const double t = i / rate;
-    const double white = noise.next();
-    const double high = white - previous;  // first difference: a simple high-pass
-    previous = white;
+    double ring = 0;
+    for (double r : kRatios) ring += std::sin(kTwoPi * pitch * r * t) > 0 ? 1.0 : -1.0;
+    const double source = (1 - metal) * noise.next() + metal * ring / 3.0;
+    const double high = source - previous;  // first difference: a simple high-pass
+    previous = source;
     wave[i] = high * std::exp(-t / decay) * std::min(1.0, (length - i) / 32.0);
   }
   return wave;
 }
 
+// A plucked string: a burst of noise, softened by `bright` (0..1), running
+// round a delay line of exactly `cycle` bytes that loses `damp` of its high
+// end on every pass, so the tone dulls as it fades; `decay` seconds to a
+// tenth. One-shot, `len` bytes.
+std::vector<double> pluck(Params& p) {
+  const int cycle = static_cast<int>(p.get("cycle", 32));
+  const int length = static_cast<int>(p.get("len", 4000));
+  const double bright = std::clamp(p.get("bright", 0.7), 0.05, 1.0);
+  const double damp = std::clamp(p.get("damp", 0.5), 0.0, 1.0);
+  const double decay = p.get("decay", 0.4);
+  if (cycle < 4) p.refuse("cycle is 4 bytes or more");
+  Noise noise(53);
+  std::vector<double> wave(length);
+  double low = 0;
+  // each pass loses this much, so that the level falls to a tenth in `decay` s
+  const double loss = std::pow(0.1, cycle / (decay * kBaseRate));
+  for (int i = 0; i < length; ++i) {
+    if (i < cycle) {
+      low += bright * (noise.next() - low);
+      wave[i] = low;
+      continue;
+    }
+    // a symmetric three-tap average keeps the period exactly `cycle` bytes
+    const int back = i - cycle;
+    const double before = back > 0 ? wave[back - 1] : wave[back];
+    const double smooth = 0.5 * wave[back] + 0.25 * (before + wave[back + 1]);
+    wave[i] = loss * ((1 - damp) * wave[back] + damp * smooth);
+  }
+  for (int i = 0; i < length; ++i) wave[i] *= std::min(1.0, (length - i) / 64.0);
+  return wave;
+}
+
+// A bell: a sine carrier at the cycle's pitch, frequency-modulated by a sine
+// `ratio` times higher whose depth `index` fades faster than the tone, so the
+// strike is bright and the hum is pure. One-shot, `len` bytes.
+std::vector<double> bell(Params& p) {
+  const int cycle = static_cast<int>(p.get("cycle", 32));
+  const int length = static_cast<int>(p.get("len", 6000));
+  const double ratio = p.get("ratio", 3.5), index = p.get("index", 3.0);
+  const double decay = p.get("decay", 0.8), bite = p.get("bite", 0.15);
+  if (cycle < 4) p.refuse("cycle is 4 bytes or more");
+  std::vector<double> wave(length);
+  for (int i = 0; i < length; ++i) {
+    const double t = i / kBaseRate;
+    const double phase = static_cast<double>(i) / cycle;
+    const double depth = index * std::exp(-t / bite);
+    const double v = std::sin(kTwoPi * phase + depth * std::sin(kTwoPi * phase * ratio));
+    wave[i] =
+        v * std::exp(-t / decay) * std::min(1.0, t / 0.002) * std::min(1.0, (length - i) / 64.0);
+  }
+  return wave;
+}
+
+// A resonant filter's lift of harmonic k: 1 away from the peak, 1 + `lift`
+// on it (no peak: 1 everywhere).
+struct Resonance {
+  double peak = 0, lift = 0;
+  double gain(int k) const {
+    if (peak <= 0) return 1.0;
+    const double d = (k - peak) / 1.5;
+    return 1.0 + lift * std::exp(-0.5 * d * d);
+  }
+};
+
 // One cycle's shape at phase 0..1, band-limited to `harmonics`.
-double oscillator(const std::string& shape, double phase, int harmonics, double width) {
+double oscillator(const std::string& shape, double phase, int harmonics, double width,
+                  const Resonance& resonance = {}) {
   double v = 0;
   if (shape == "saw") {
-    for (int k = 1; k <= harmonics; ++k) v += std::sin(kTwoPi * k * phase) / k;
+    for (int k = 1; k <= harmonics; ++k) v += resonance.gain(k) * std::sin(kTwoPi * k * phase) / k;
   } else if (shape == "square") {
-    for (int k = 1; k <= harmonics; k += 2) v += std::sin(kTwoPi * k * phase) / k;
+    for (int k = 1; k <= harmonics; k += 2)
+      v += resonance.gain(k) * std::sin(kTwoPi * k * phase) / k;
   } else if (shape == "triangle") {
     for (int k = 1, sign = 1; k <= harmonics; k += 2, sign = -sign) {
       v += sign * std::sin(kTwoPi * k * phase) / (k * k);
     }
   } else if (shape == "pulse") {
     for (int k = 1; k <= harmonics; ++k) {
-      v += std::sin(std::numbers::pi * k * width) / k * std::cos(kTwoPi * k * phase);
+      v += resonance.gain(k) * std::sin(std::numbers::pi * k * width) / k *
+           std::cos(kTwoPi * k * phase);
     }
   } else if (shape == "organ") {
     static constexpr double kDrawbars[8] = {1.0, 0.7, 0.45, 0.5, 0, 0.3, 0, 0.2};
@@ -184,6 +258,7 @@ SampleData tone(Params& p, SampleData sample) {
   const double sustain = p.get("sustain", 0.7), drive = p.get("drive", 0);
   const double bright = p.get("bright", 1.0), width = p.get("width", 0.5);
   const double sweep = p.get("pwm", 0), octave = p.get("sub", 0);
+  const Resonance resonance{p.get("peak", 0), p.get("lift", 2.0)};
   const int harmonics = std::max(1, static_cast<int>(cycle / 2 * bright));
   if (cycle < 4 || cycle % 2 || cycles < 1 || head < 0) p.refuse("bad cycle, cycles or head");
   const int loop_bytes = loops ? cycle * cycles : 0;
@@ -199,8 +274,9 @@ SampleData tone(Params& p, SampleData sample) {
     const double swing =
         loops ? std::sin(kTwoPi * (i - head_bytes) / std::max(1, loop_bytes)) : 0.0;
     const double w = std::clamp(width + sweep * swing, 0.05, 0.95);
-    double v = oscillator(shape, phase, harmonics, w);
-    if (detune != 0) v = (1 - mix2) * v + mix2 * oscillator(shape, phase * ratio2, harmonics, w);
+    double v = oscillator(shape, phase, harmonics, w, resonance);
+    if (detune != 0)
+      v = (1 - mix2) * v + mix2 * oscillator(shape, phase * ratio2, harmonics, w, resonance);
     if (octave != 0) v += octave * std::sin(kTwoPi * phase / 2);
     double envelope;
     if (i >= head_bytes && loops) {
@@ -244,8 +320,12 @@ SampleData synthesise(const Instrument& instrument, const std::string& file) {
       wave = snare(p);
     } else if (instrument.kind == "hat") {
       wave = hat(p);
+    } else if (instrument.kind == "pluck") {
+      wave = pluck(p);
+    } else if (instrument.kind == "bell") {
+      wave = bell(p);
     } else {
-      p.refuse("no kind called '" + instrument.kind + "' (kick, snare, hat, tone)");
+      p.refuse("no kind called '" + instrument.kind + "' (kick, snare, hat, pluck, bell, tone)");
     }
     if (wave.size() < 16 || wave.size() > kLargestSample) p.refuse("len is 16..65,534");
     sample.bytes = to_bytes(wave, p.get("level", 1.0));
