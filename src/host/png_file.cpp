@@ -102,9 +102,8 @@ bool read_rows(png_structp png, png_infop info, std::FILE* file, DecodedPng& out
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const platform::Frame& frame,
-               const io::OutputRules& rules) {
-  const std::string shown = io::printable_name(path.string());
+void write_png(io::OutputFile& file, const platform::Frame& frame) {
+  const std::string shown = io::printable_name(file.path().string());
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgb.size() != size_t(frame.width) * size_t(frame.height)) {
     throw HostError("cannot write " + shown + ": no frame to write");
@@ -119,7 +118,6 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame,
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = &pixels[y * size_t(frame.width) * 3];
 
   try {
-    io::OutputFile file(path, rules);
     std::string why;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
@@ -131,6 +129,17 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame,
     bool written = write_rows(png, info, file.stream(), frame, rows);
     png_destroy_write_struct(&png, &info);
     if (!written) throw HostError("cannot write " + shown + ": " + why);
+    file.finish_writing();
+  } catch (const io::FileError& e) {
+    throw HostError(std::string("cannot write ") + e.what());
+  }
+}
+
+void write_png(const std::filesystem::path& path, const platform::Frame& frame,
+               const io::OutputRules& rules) {
+  try {
+    io::OutputFile file(path, rules);
+    write_png(file, frame);
     file.commit();
   } catch (const io::FileError& e) {
     throw HostError(std::string("cannot write ") + e.what());

@@ -72,6 +72,9 @@ TEST(HeadlessHost, ShotAndStateWriteWhatTheScreenShowsNow) {
   m.pc.linear(0xb8000)[0] = 0xdb;  // a full block
   m.pc.linear(0xb8000)[1] = 0x0f;  // white on black
   m.run_until(30 * kNanosPerMilli);
+  // Taken, but in place only once the run has ended well.
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  m.host.commit_outputs();
   platform::Frame f = read_png(shot);
   ASSERT_EQ(f.width, 720);
   ASSERT_EQ(f.height, 400);
