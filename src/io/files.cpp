@@ -241,7 +241,8 @@ void commit_together(const std::vector<OutputFile*>& outputs) {
   for (OutputFile* out : outputs) out->finish_writing();
   const SignalsHeld held;
   struct Backup {
-    fs::path name;  // empty: the output did not exist before
+    bool existed = false;
+    fs::path name;  // empty: nothing to put back (none before, or no hard links here)
     TemporaryName registered;
   };
   std::vector<Backup> backups(outputs.size());
@@ -255,6 +256,8 @@ void commit_together(const std::vector<OutputFile*>& outputs) {
     const fs::path& target = outputs[i]->target_;
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) continue;
+    backups[i].existed = true;
+    if (!S_ISREG(st.st_mode)) continue;  // its rename fails below
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
       const fs::path name = folder / (kTemporaryPrefix + random_letters(kTemporarySuffixLetters));
@@ -264,12 +267,8 @@ void commit_together(const std::vector<OutputFile*>& outputs) {
         break;
       }
       backups[i].registered.forget();
-      if (errno != EEXIST) {
-        const int error = errno;
-        clean_up();
-        for (OutputFile* out : outputs) out->discard();
-        refuse(outputs[i]->shown_, "cannot keep the file it replaces: " + system_error(error));
-      }
+      // A file system without hard links: that file cannot be put back.
+      if (errno != EEXIST) break;
     }
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
@@ -285,7 +284,7 @@ void commit_together(const std::vector<OutputFile*>& outputs) {
       if (!backups[j].name.empty()) {
         (void)::rename(backups[j].name.c_str(), outputs[j]->target_.c_str());
         backups[j].name.clear();
-      } else {
+      } else if (!backups[j].existed) {
         (void)::unlink(outputs[j]->target_.c_str());
       }
     }

@@ -210,7 +210,7 @@ TEST(HostEdges, AFullDiskKeepsTheEarlierShotStateAndWav) {
     EXPECT_EQ(testing::read_text(dir / name), "earlier") << name;
   }
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".zeb4-")) << entry.path();
   }
 }
 
