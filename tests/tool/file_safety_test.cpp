@@ -240,6 +240,23 @@ TEST_F(FileSafety, AFullDiskSaysWhatWasWrittenAndKeepsTheOldFile) {
   EXPECT_FALSE(has_temporary(root_ / "out"));
 }
 
+TEST_F(FileSafety, AContentItemThatCannotBeReadSaysWhyNotMissing) {
+  const fs::path content = root_ / "content";
+  test::write_content_folder(content);
+  fs::remove(content / "song-2.mod");
+  fs::create_symlink("song-2.mod", content / "song-2.mod");  // a loop of one link
+  fs::remove(content / "song-3.mod");
+  fs::create_symlink("gone.mod", content / "song-3.mod");
+  int status = 0;
+  const std::string message =
+      errors_of(status, build_command(), {content.string(), "-o", (root_ / "x.exe").string()});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("song-2.mod: Too many levels of symbolic links"), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("song-3.mod: No such file or directory"), std::string::npos) << message;
+  EXPECT_EQ(message.find("missing"), std::string::npos) << message;
+}
+
 TEST_F(FileSafety, AnyValidOutputNameHasATemporary) {
   const fs::path content = root_ / "content";
   test::write_content_folder(content);
