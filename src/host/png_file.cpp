@@ -72,6 +72,8 @@ struct DecodedPng {
 
 // Images larger than this are refused rather than allocated.
 constexpr png_uint_32 kLargestSide = 16'384;
+// Far more than any picture of that size compresses to.
+constexpr uint64_t kLargestPngBytes = 1ull << 30;
 
 bool read_rows(png_structp png, png_infop info, std::FILE* file, DecodedPng& out) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -147,20 +149,29 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame,
 }
 
 platform::Frame read_png(const std::filesystem::path& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw HostError("cannot open " + path.string());
+  const std::string shown = io::printable_name(path.string());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = io::read_regular_file(
+        path, kLargestPngBytes,
+        "a picture is at most " + std::to_string(kLargestPngBytes) + " bytes");
+  } catch (const io::FileError& e) {
+    throw HostError(std::string("cannot read ") + e.what());
+  }
+  File file(bytes.empty() ? nullptr : ::fmemopen(bytes.data(), bytes.size(), "rb"));
+  if (!file) throw HostError("cannot read " + shown + ": the file is empty");
   std::string why;
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    throw HostError("cannot read " + path.string() + ": out of memory");
+    throw HostError("cannot read " + shown + ": out of memory");
   }
   DecodedPng decoded;
   bool read = read_rows(png, info, file.get(), decoded);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!read) throw HostError("cannot read " + path.string() + ": " + why);
+  if (!read) throw HostError("cannot read " + shown + ": " + why);
 
   platform::Frame frame;
   frame.width = static_cast<int>(decoded.width);
