@@ -37,11 +37,15 @@ case $kind in
   web) cmd=("${held[@]}" "${plain[@]}" "$tool" web "$container" -o out --from edition) ;;
   extract) cmd=("${held[@]}" "${plain[@]}" "$tool" extract "$container" out --force) ;;
   render) cmd=("${plain[@]}" "$tool" render "$container" --song 1 --seconds 36000 -o out/out.wav) ;;
-  wav) cmd=("${plain[@]}" "$zeb4" --headless --dir "$(dirname "$container")" --max-time 100000
-            --wav out/out.wav nosb) ;;
+  wav)  # with a shot and a state taken, waiting as temporaries for the run's end
+    printf 'wait 100\nshot out/a.png\nstate out/a.json\n' >script.txt
+    cmd=("${plain[@]}" "$zeb4" --headless --dir "$(dirname "$container")" --max-time 100000
+         --script script.txt --wav out/out.wav nosb) ;;
   *) fail "unknown kind" ;;
 esac
 [ "$kind" = extract ] && rm -f out/out.exe out/out.wav  # extract fills a folder of its own
+temporaries=1
+[ "$kind" = wav ] && temporaries=3  # the WAV, the shot and the state
 
 "${cmd[@]}" >/dev/null 2>err.txt &
 launcher=$!
@@ -49,7 +53,7 @@ launcher=$!
 pid=$launcher
 for _ in $(seq 500); do
   if [ "${cmd[0]}" = strace ]; then pid=$(pgrep -P "$launcher" || true); fi
-  if [ -n "$pid" ] && ls -A out | grep -q '^\.zeb4-'; then break; fi
+  if [ -n "$pid" ] && [ "$(ls -A out | grep -c '^\.zeb4-')" -ge "$temporaries" ]; then break; fi
   sleep 0.01
 done
 ls -A out | grep -q '^\.zeb4-' || fail "no temporary appeared: $(ls -A out | tr '\n' ' ')"
