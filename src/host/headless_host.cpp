@@ -71,10 +71,10 @@ void HeadlessHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate
   if (wav_->full() && !wav_full_said_) {
     wav_full_said_ = true;
     std::cout.flush();
-    std::cerr << "zeb4: " << io::printable_name(wav_->path().string())
-              << ": a WAV file holds at most 4 GiB; it ends here, after " << wav_->samples_written()
-              << " samples, and the rest of the run's sound is "
-              << "not written\n";
+    std::cerr << "zeb4: " << io::printable_name(wav_->path().string()) << ": full at "
+              << wav_->largest_samples()
+              << " samples (a WAV file's sizes are 32-bit, so it ends below 4 GiB); the rest of "
+                 "the run's sound is not written\n";
   }
 }
 

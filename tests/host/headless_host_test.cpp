@@ -92,6 +92,23 @@ TEST(HeadlessHost, UnwritableShotIsAHostError) {
   EXPECT_THROW(m.run_until(kNanosPerMilli), platform::HostError);
 }
 
+TEST(HeadlessHost, AFullWavFileIsSaidOnceAndTheRunGoesOn) {
+  ScratchDir dir;
+  io::WavWriter wav(dir / "out.wav", {}, 0, 1000);
+  std::ostringstream console;
+  HeadlessHost host(parse_script("", "s.txt"), platform::kNever, &wav, console);
+  const std::vector<uint8_t> samples(600, 0x80);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) host.audio_out(samples.data(), samples.size(), 16000, 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "zeb4: " + (dir / "out.wav").string() +
+                ": full at 1000 samples (a WAV file's sizes are 32-bit, so it ends below 4 GiB); "
+                "the rest of the run's sound is not written\n");
+  host.commit_outputs();
+  EXPECT_EQ(std::filesystem::file_size(dir / "out.wav"), 44u + 1000u);
+}
+
 TEST(HeadlessHost, DosOutputGoesToTheConsoleAsUtf8) {
   HeadlessMachine m("");
   m.pc.dos_print(std::string_view("ERROR \xc4\xc4 x\r\n$"));
