@@ -112,7 +112,8 @@ class OutputFile {
 // Moves every output into place, or none: each file it replaces is first
 // kept under a hard link with a temporary name, and a rename that fails puts
 // back the files already moved (on a file system without hard links, those
-// it replaced stay replaced). Signals wait until it is done. Throws
+// it replaced stay replaced). Every output replaces its file, whatever its
+// rules' `replace`. Signals wait until it is done. Throws
 // FileError naming the output that failed; every temporary is then removed.
 void commit_together(const std::vector<OutputFile*>& outputs);
 
