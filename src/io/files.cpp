@@ -214,8 +214,7 @@ void OutputFile::finish_writing() {
   if (closed != 0) fail("cannot write", close_error);
 }
 
-void OutputFile::commit() {
-  finish_writing();
+int OutputFile::move_into_place() {
   int moved = 0;
   if (replace_) {
     moved = ::rename(temporary_.c_str(), target_.c_str());
@@ -229,12 +228,19 @@ void OutputFile::commit() {
     if (moved == 0) ::unlink(temporary_.c_str());
 #endif
   }
-  if (moved != 0) {
-    const int error = errno;
-    fail(error == EEXIST ? "already exists" : "cannot replace", error == EEXIST ? 0 : error);
-  }
+  if (moved != 0) return errno;
   temporary_.clear();
   registered_.forget();
+  return 0;
+}
+
+void OutputFile::fail_to_move(int error) {
+  fail(error == EEXIST ? "already exists" : "cannot replace", error == EEXIST ? 0 : error);
+}
+
+void OutputFile::commit() {
+  finish_writing();
+  if (const int error = move_into_place(); error != 0) fail_to_move(error);
 }
 
 void commit_together(const std::vector<OutputFile*>& outputs) {
@@ -273,12 +279,8 @@ void commit_together(const std::vector<OutputFile*>& outputs) {
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
     OutputFile& out = *outputs[i];
-    if (::rename(out.temporary_.c_str(), out.target_.c_str()) == 0) {
-      out.temporary_.clear();
-      out.registered_.forget();
-      continue;
-    }
-    const int error = errno;
+    const int error = out.move_into_place();
+    if (error == 0) continue;
     // Back as it was: the files already moved, then the rest's temporaries.
     for (size_t j = 0; j < i; ++j) {
       if (!backups[j].name.empty()) {
@@ -289,8 +291,10 @@ void commit_together(const std::vector<OutputFile*>& outputs) {
       }
     }
     clean_up();
-    for (OutputFile* rest : outputs) rest->discard();
-    refuse(out.shown_, "cannot replace: " + system_error(error));
+    for (OutputFile* rest : outputs) {
+      if (rest != &out) rest->discard();
+    }
+    out.fail_to_move(error);
   }
   clean_up();
 }

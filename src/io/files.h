@@ -97,6 +97,10 @@ class OutputFile {
  private:
   friend void commit_together(const std::vector<OutputFile*>& outputs);
   [[noreturn]] void fail(const std::string& what, int error);
+  // Renames the finished temporary over the output (never over an existing
+  // file when !replace_); 0 or the errno of the failure.
+  int move_into_place();
+  [[noreturn]] void fail_to_move(int error);
   void discard();
 
   std::filesystem::path shown_;   // as the caller named it, for messages
@@ -112,8 +116,7 @@ class OutputFile {
 // Moves every output into place, or none: each file it replaces is first
 // kept under a hard link with a temporary name, and a rename that fails puts
 // back the files already moved (on a file system without hard links, those
-// it replaced stay replaced). Every output replaces its file, whatever its
-// rules' `replace`. Signals wait until it is done. Throws
+// it replaced stay replaced). Signals wait until it is done. Throws
 // FileError naming the output that failed; every temporary is then removed.
 void commit_together(const std::vector<OutputFile*>& outputs);
 

@@ -217,21 +217,26 @@ TEST_F(FileSafety, AFullDiskSaysWhatWasWrittenAndKeepsTheOldFile) {
   const fs::path content = root_ / "content";
   test::write_content_folder(content);
   write_file(root_ / "old.exe", Bytes{'o', 'l', 'd'});
+  fs::create_directories(root_ / "out");
+  write_file(root_ / "out" / "song-1.mod", Bytes{'o', 'l', 'd'});
   int status = 0;
   std::string extract_message, build_message;
   {
-    // Songs 1 to 4 fit below 100,000 bytes, song 5 does not.
+    // Songs 1 to 4 fit below 100,000 bytes, song 5 does not: nothing is kept.
     const FileSizeLimit limit(100'000);
-    extract_message = errors_of(status, extract_command(),
-                                {(root_ / "ZEB-4.EXE").string(), (root_ / "out").string()});
+    extract_message =
+        errors_of(status, extract_command(),
+                  {(root_ / "ZEB-4.EXE").string(), (root_ / "out").string(), "--force"});
     EXPECT_EQ(status, 1);
     build_message =
         errors_of(status, build_command(), {content.string(), "-o", (root_ / "old.exe").string()});
     EXPECT_EQ(status, 1);
   }
-  EXPECT_NE(extract_message.find("song-5.mod: cannot write: File too large; 4 of"),
+  EXPECT_NE(extract_message.find("song-5.mod: cannot write: File too large; nothing written"),
             std::string::npos)
       << extract_message;
+  EXPECT_EQ(read_file(root_ / "out" / "song-1.mod"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), {}), 1);
   EXPECT_NE(build_message.find("old.exe: cannot write: File too large"), std::string::npos)
       << build_message;
   EXPECT_EQ(build_message.find(".zeb4-"), std::string::npos) << build_message;
