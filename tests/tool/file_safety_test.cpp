@@ -260,6 +260,11 @@ TEST_F(FileSafety, AContentItemThatCannotBeReadSaysWhyNotMissing) {
       << message;
   EXPECT_NE(message.find("song-3.mod: No such file or directory"), std::string::npos) << message;
   EXPECT_EQ(message.find("missing"), std::string::npos) << message;
+  // A content folder that is not there says so in the system's words.
+  const std::string none = errors_of(status, build_command(),
+                                     {(root_ / "none").string(), "-o", (root_ / "x.exe").string()});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(none.find("none: No such file or directory"), std::string::npos) << none;
 }
 
 TEST_F(FileSafety, AnyValidOutputNameHasATemporary) {
