@@ -40,6 +40,9 @@ void HeadlessHost::sleep_until(platform::Nanos deadline) {
 // The script's captures become files.
 void HeadlessHost::write_capture(platform::Machine& machine, ActionKind kind,
                                  const std::string& name) {
+  // A later capture of the same name replaces an earlier one that waits:
+  // a script that shoots one name again and again keeps one temporary.
+  std::erase_if(captures_, [&](const auto& earlier) { return earlier->path() == name; });
   std::unique_ptr<io::OutputFile> file;
   try {
     file = std::make_unique<io::OutputFile>(name, outputs_);

@@ -1,9 +1,9 @@
 #include "io/temporaries.h"
 
-#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -12,20 +12,24 @@ namespace zeb4::io {
 
 namespace fs = std::filesystem;
 
-// The registry is a list that only grows; a slot is reused once forgotten.
-// The signal handler walks it without locks: every field it reads is an
-// atomic or is written before the slot's state says it is live.
+// The registry is a list that only grows; a slot is reused once forgotten,
+// when its buffer is long enough. The signal handler walks it without locks:
+// every field it reads is an atomic or is written before the slot's state
+// says it is live, and no buffer is ever freed while the program runs.
 struct TemporaryName::Slot {
   enum State : int { kFree, kFilling, kLive };
   std::atomic<int> state{kFree};
   bool folder = false;
-  char path[PATH_MAX] = {};
+  size_t capacity = 0;
+  char* path = nullptr;
   Slot* next = nullptr;
 };
 
 namespace {
 
 std::atomic<TemporaryName::Slot*> registry{nullptr};
+// Most paths fit; a longer one gets a buffer of its own length.
+constexpr size_t kShortestBuffer = 256;
 // SIGPIPE too: a reader of stdout that goes away ends the program as quietly
 // as an interrupt does, and as cleanly.
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
@@ -75,15 +79,18 @@ TemporaryName::TemporaryName(const fs::path& path, Kind kind) {
   std::error_code error;
   // The handler may run after a change of folder: it gets the whole path.
   const std::string whole = fs::absolute(path, error).string();
-  if (error || whole.size() >= sizeof(Slot::path)) return;  // too long to create anyway
+  if (error) return;
   Slot* slot = nullptr;
   for (auto* s = registry.load(std::memory_order_acquire); s && !slot; s = s->next) {
+    if (s->capacity <= whole.size()) continue;
     int free = Slot::kFree;
     if (s->state.compare_exchange_strong(free, Slot::kFilling)) slot = s;
   }
   if (!slot) {
     slot = new Slot;  // never freed: the handler may be walking the list
     slot->state.store(Slot::kFilling);
+    slot->capacity = std::max(kShortestBuffer, whole.size() + 1);
+    slot->path = new char[slot->capacity];
     slot->next = registry.load(std::memory_order_relaxed);
     while (!registry.compare_exchange_weak(slot->next, slot, std::memory_order_release)) {
     }

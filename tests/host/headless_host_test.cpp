@@ -87,6 +87,19 @@ TEST(HeadlessHost, ShotAndStateWriteWhatTheScreenShowsNow) {
   EXPECT_NE(json.find("\"mode\": 3"), std::string::npos);
 }
 
+TEST(HeadlessHost, AShotTakenAgainUnderOneNameKeepsOneTemporary) {
+  ScratchDir dir;
+  const std::string shot = (dir / "now.png").string();
+  std::string script;
+  for (int i = 0; i < 5; ++i) script += "wait 10\nshot " + shot + "\n";
+  HeadlessMachine m(script);
+  m.run_until(60 * kNanosPerMilli);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  m.host.commit_outputs();
+  EXPECT_EQ(read_png(shot).width, 720);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(HeadlessHost, UnwritableShotIsAHostError) {
   HeadlessMachine m("shot /nonexistent-dir/a.png\n");
   EXPECT_THROW(m.run_until(kNanosPerMilli), platform::HostError);
