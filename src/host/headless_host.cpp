@@ -1,10 +1,12 @@
 #include "host/headless_host.h"
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 
 #include "host/png_file.h"
 #include "host/state_json.h"
+#include "io/printable.h"
 
 namespace zeb4::host {
 
@@ -38,18 +40,45 @@ void HeadlessHost::sleep_until(platform::Nanos deadline) {
 // The script's captures become files.
 void HeadlessHost::write_capture(platform::Machine& machine, ActionKind kind,
                                  const std::string& name) {
+  // A later capture of the same name replaces an earlier one that waits:
+  // a script that shoots one name again and again keeps one temporary.
+  std::erase_if(captures_, [&](const auto& earlier) { return earlier->path() == name; });
+  std::unique_ptr<io::OutputFile> file;
+  try {
+    file = std::make_unique<io::OutputFile>(name, outputs_);
+  } catch (const io::FileError& e) {
+    throw platform::HostError(std::string("cannot write ") + e.what());
+  }
   if (kind == ActionKind::kShot) {
     platform::Frame frame;
     machine.render(frame);
-    write_png(name, frame, outputs_);
+    write_png(*file, frame);
   } else {
-    write_state_file(name, machine.snapshot(), outputs_);
+    write_state_file(*file, machine.snapshot());
   }
+  captures_.push_back(std::move(file));
+}
+
+void HeadlessHost::commit_outputs() {
+  std::vector<io::OutputFile*> outputs;
+  if (wav_) outputs.push_back(&wav_->finish_writing());
+  for (const auto& capture : captures_) outputs.push_back(capture.get());
+  io::commit_together(outputs);
+  captures_.clear();
 }
 
 void HeadlessHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz,
                              platform::Nanos) {
-  if (wav_) wav_->write(samples, count, rate_hz);
+  if (!wav_) return;
+  wav_->write(samples, count, rate_hz);
+  if (wav_->full() && !wav_full_said_) {
+    wav_full_said_ = true;
+    std::cout.flush();
+    std::cerr << "zeb4: " << io::printable_name(wav_->path().string()) << ": full at "
+              << wav_->largest_samples()
+              << " samples (a WAV file's sizes are 32-bit, so it ends below 4 GiB); the rest of "
+                 "the run's sound is not written\n";
+  }
 }
 
 void HeadlessHost::console_out(char c) {

@@ -2,7 +2,9 @@
 // the WAV file of the sound card's stream, DOS output to a stream.
 #pragma once
 
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "host/console_text.h"
 #include "host/script_player.h"
@@ -17,7 +19,9 @@ class HeadlessHost : public platform::HostLink {
  public:
   // `wav` may be null; it and `console` must outlive the host. The script's
   // shots and states are written under `outputs` (which protect the run's
-  // inputs, such as the container).
+  // inputs, such as the container) to temporaries as they are taken, and
+  // moved into place only by commit_outputs(): a run that fails replaces no
+  // earlier file.
   HeadlessHost(Script script, platform::Nanos time_limit, io::WavWriter* wav, std::ostream& console,
                io::OutputRules outputs = {});
 
@@ -32,6 +36,9 @@ class HeadlessHost : public platform::HostLink {
   void console_out(char c) override;
 
   void attach(platform::Machine& machine) { machine_ = &machine; }
+  // Moves the WAV file and every shot and state into place, all or none.
+  // Throws io::FileError.
+  void commit_outputs();
   size_t actions_done() const { return player_.actions_done(); }
   Console& console() { return console_; }
 
@@ -43,6 +50,8 @@ class HeadlessHost : public platform::HostLink {
   io::OutputRules outputs_;
   platform::Nanos time_limit_ = platform::kNever;
   io::WavWriter* wav_ = nullptr;
+  bool wav_full_said_ = false;
+  std::vector<std::unique_ptr<io::OutputFile>> captures_;  // written, not yet in place
   Console console_;
 };
 

@@ -3,8 +3,13 @@
 #include <vector>
 
 #include "host/program.h"
+#include "io/standard_streams.h"
 
 int main(int argc, char** argv) {
+  zeb4::io::open_missing_standard_streams();
   std::vector<std::string> args(argv + 1, argv + argc);
-  return zeb4::host::run_program(args);
+  const int status = zeb4::host::run_program(args);
+  // Output that never arrived is a host error, whatever the run's status.
+  if (!zeb4::io::close_standard_streams("zeb4")) return zeb4::host::kStatusHostError;
+  return status;
 }

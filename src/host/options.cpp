@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "host/script.h"
@@ -21,16 +22,21 @@ constexpr uint16_t kVbeGranularitiesKb[] = {64, 4, 1};
 constexpr int kScaleHighest = 16;
 constexpr int kVolumeHighest = 100;
 
+// A number too large for T comes back as T's largest, so that the option's
+// own range check refuses it with the range it takes, not "not a number".
 template <typename T>
 T parse_number(std::string_view option, std::string_view text, int base = 10) {
-  T value{};
+  uint64_t value = 0;
   const bool digits = !text.empty() && std::isxdigit(static_cast<unsigned char>(text[0]));
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (!digits || error != std::errc{} || end != text.data() + text.size()) {
+  const bool whole = end == text.data() + text.size();
+  if (!digits || !whole || (error != std::errc{} && error != std::errc::result_out_of_range)) {
     throw HostError("option " + std::string(option) + ": not a number: '" + io::printable(text) +
                     "'");
   }
-  return value;
+  constexpr auto kLargest = static_cast<uint64_t>(std::numeric_limits<T>::max());
+  if (error == std::errc::result_out_of_range || value > kLargest) return static_cast<T>(kLargest);
+  return static_cast<T>(value);
 }
 
 // Decimal seconds ("5", "2.5"), nothing else, up to the longest run.

@@ -72,6 +72,8 @@ struct DecodedPng {
 
 // Images larger than this are refused rather than allocated.
 constexpr png_uint_32 kLargestSide = 16'384;
+// Far more than any picture of that size compresses to.
+constexpr uint64_t kLargestPngBytes = 1ull << 30;
 
 bool read_rows(png_structp png, png_infop info, std::FILE* file, DecodedPng& out) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -102,9 +104,8 @@ bool read_rows(png_structp png, png_infop info, std::FILE* file, DecodedPng& out
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const platform::Frame& frame,
-               const io::OutputRules& rules) {
-  const std::string shown = io::printable_name(path.string());
+void write_png(io::OutputFile& file, const platform::Frame& frame) {
+  const std::string shown = io::printable_name(file.path().string());
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgb.size() != size_t(frame.width) * size_t(frame.height)) {
     throw HostError("cannot write " + shown + ": no frame to write");
@@ -119,7 +120,6 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame,
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = &pixels[y * size_t(frame.width) * 3];
 
   try {
-    io::OutputFile file(path, rules);
     std::string why;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
@@ -131,6 +131,17 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame,
     bool written = write_rows(png, info, file.stream(), frame, rows);
     png_destroy_write_struct(&png, &info);
     if (!written) throw HostError("cannot write " + shown + ": " + why);
+    file.finish_writing();
+  } catch (const io::FileError& e) {
+    throw HostError(std::string("cannot write ") + e.what());
+  }
+}
+
+void write_png(const std::filesystem::path& path, const platform::Frame& frame,
+               const io::OutputRules& rules) {
+  try {
+    io::OutputFile file(path, rules);
+    write_png(file, frame);
     file.commit();
   } catch (const io::FileError& e) {
     throw HostError(std::string("cannot write ") + e.what());
@@ -138,20 +149,29 @@ void write_png(const std::filesystem::path& path, const platform::Frame& frame,
 }
 
 platform::Frame read_png(const std::filesystem::path& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw HostError("cannot open " + path.string());
+  const std::string shown = io::printable_name(path.string());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = io::read_regular_file(
+        path, kLargestPngBytes,
+        "a picture is at most " + std::to_string(kLargestPngBytes) + " bytes");
+  } catch (const io::FileError& e) {
+    throw HostError(std::string("cannot read ") + e.what());
+  }
+  File file(bytes.empty() ? nullptr : ::fmemopen(bytes.data(), bytes.size(), "rb"));
+  if (!file) throw HostError("cannot read " + shown + ": the file is empty");
   std::string why;
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    throw HostError("cannot read " + path.string() + ": out of memory");
+    throw HostError("cannot read " + shown + ": out of memory");
   }
   DecodedPng decoded;
   bool read = read_rows(png, info, file.get(), decoded);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!read) throw HostError("cannot read " + path.string() + ": " + why);
+  if (!read) throw HostError("cannot read " + shown + ": " + why);
 
   platform::Frame frame;
   frame.width = static_cast<int>(decoded.width);

@@ -26,6 +26,9 @@ PngAspect png_aspect(double pixel_aspect);
 // Throws platform::HostError when the file cannot be written.
 void write_png(const std::filesystem::path& path, const platform::Frame& frame,
                const io::OutputRules& rules = {});
+// The same into an output that is moved into place later: the picture is
+// written and the file closed, not renamed.
+void write_png(io::OutputFile& file, const platform::Frame& frame);
 
 // Reads an 8-bit RGB or RGBA PNG back (for tests and checks); the pixel
 // aspect comes from its pHYs chunk, 1 without one. Throws HostError.

@@ -51,6 +51,8 @@ int report_host_error(const char* what) {
 }  // namespace
 
 int run_headless(const HostOptions& options) {
+  // An interrupted run leaves no temporary behind (and no output replaced).
+  io::remove_temporaries_on_signals();
   Script script = options.script ? load_script(*options.script) : Script{};
   const io::OutputRules outputs = headless_outputs(options);
   std::optional<io::WavWriter> wav;
@@ -70,7 +72,9 @@ int run_headless(const HostOptions& options) {
     pc.flush_sound();
   }
   host.console().end_line();
-  if (wav) wav->finish();
+  // Reached only when the run ended without a host error: its outputs,
+  // all together, replace the earlier files.
+  host.commit_outputs();
   return status;
 }
 

@@ -18,22 +18,44 @@ constexpr int kLargestMickeys = 32767;
 // More notches than anyone turns at once; each is a tap of about 55 ms.
 constexpr int kLargestNotches = 1000;
 
-std::vector<std::string_view> split_words(std::string_view line) {
-  std::vector<std::string_view> words;
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The words of a line, up to a '#' that starts a comment. A word in double
+// quotes may hold blanks and '#' ("my shot.png"); inside quotes a backslash
+// makes the quote or backslash after it a plain character. False for a quote that is not closed.
+bool split_words(std::string_view line, std::vector<std::string>& words) {
+  words.clear();
   size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
+  for (;;) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i == line.size() || line[i] == '#') return true;
+    std::string word;
+    if (line[i] == '"') {
+      for (++i;; ++i) {
+        if (i == line.size()) return false;
+        if (line[i] == '"') break;
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+          ++i;
+        }
+        word += line[i];
+      }
+      ++i;
+      if (i < line.size() && !is_blank(line[i]) && line[i] != '#') return false;
+    } else {
+      const size_t start = i;
+      while (i < line.size() && !is_blank(line[i]) && line[i] != '#') ++i;
+      word.assign(line.substr(start, i - start));
+    }
+    words.push_back(std::move(word));
   }
-  return words;
 }
 
 class LineParser {
  public:
-  LineParser(std::string_view name, int line, std::vector<std::string_view> words)
-      : name_(name), line_(line), words_(std::move(words)) {}
+  LineParser(std::string_view name, int line, const std::vector<std::string>& words)
+      : name_(name), line_(line), words_(words) {}
 
   [[noreturn]] void fail(const std::string& why) const {
     throw HostError(io::printable_name(name_) + " line " + std::to_string(line_) + ": " + why);
@@ -49,7 +71,7 @@ class LineParser {
     }
   }
 
-  std::string_view word(size_t i) const { return words_[i]; }
+  const std::string& word(size_t i) const { return words_[i]; }
   size_t size() const { return words_.size(); }
 
   long long integer(size_t i, long long lowest, long long highest) const {
@@ -83,28 +105,31 @@ class LineParser {
  private:
   std::string_view name_;
   int line_;
-  std::vector<std::string_view> words_;
+  const std::vector<std::string>& words_;
 };
 
 }  // namespace
+
+// A UTF-8 byte-order mark, which some editors put at a file's start.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 Script parse_script(std::string_view text, std::string_view name) {
   Script script;
   long long now_ms = 0;
   int line_number = 0;
-  size_t pos = 0;
+  size_t pos = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  std::vector<std::string> words;
   while (pos <= text.size()) {
     size_t eol = text.find('\n', pos);
     if (eol == std::string_view::npos) eol = text.size();
     std::string_view line = text.substr(pos, eol - pos);
     pos = eol + 1;
     ++line_number;
-    if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    auto words = split_words(line);
-    if (words.empty()) continue;
-
+    const bool closed = split_words(line, words);
     LineParser p(name, line_number, words);
-    std::string_view command = p.word(0);
+    if (!closed) p.fail("a quoted word needs its closing quote, and a blank after it");
+    if (words.empty()) continue;
+    const std::string& command = p.word(0);
     ScriptAction a;
     a.at = now_ms * platform::kNanosPerMilli;
     a.line = line_number;

@@ -55,13 +55,24 @@ void write_state_json(std::ostream& out, const platform::Snapshot& s) {
       << "}\n}\n";
 }
 
-void write_state_file(const std::filesystem::path& path, const platform::Snapshot& s,
-                      const io::OutputRules& rules) {
+void write_state_file(io::OutputFile& file, const platform::Snapshot& s) {
   std::ostringstream text;
   write_state_json(text, s);
   const std::string json = text.str();
   try {
-    io::write_output_file(path, json.data(), json.size(), rules);
+    file.write(json.data(), json.size());
+    file.finish_writing();
+  } catch (const io::FileError& e) {
+    throw platform::HostError(std::string("cannot write ") + e.what());
+  }
+}
+
+void write_state_file(const std::filesystem::path& path, const platform::Snapshot& s,
+                      const io::OutputRules& rules) {
+  try {
+    io::OutputFile file(path, rules);
+    write_state_file(file, s);
+    file.commit();
   } catch (const io::FileError& e) {
     throw platform::HostError(std::string("cannot write ") + e.what());
   }

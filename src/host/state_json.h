@@ -15,5 +15,8 @@ void write_state_json(std::ostream& out, const platform::Snapshot& s);
 // when the file cannot be written.
 void write_state_file(const std::filesystem::path& path, const platform::Snapshot& s,
                       const io::OutputRules& rules = {});
+// The same into an output that is moved into place later (written, closed,
+// not renamed).
+void write_state_file(io::OutputFile& file, const platform::Snapshot& s);
 
 }  // namespace zeb4::host

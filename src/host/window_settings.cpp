@@ -1,14 +1,12 @@
 #include "host/window_settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "io/files.h"
+#include "io/printable.h"
 #include "platform/types.h"
 
 namespace zeb4::host {
@@ -17,7 +15,7 @@ namespace {
 using platform::HostError;
 
 // A settings file is a few dozen bytes; anything far larger is not one.
-constexpr std::streamsize kLargestFile = 4096;
+constexpr uint64_t kLargestFile = 4096;
 
 std::optional<int> parse_side(std::string_view text, int smallest) {
   int value = 0;
@@ -44,12 +42,16 @@ std::filesystem::path window_settings_path() {
 }
 
 std::optional<WindowSettings> load_window_settings(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(size_t(kLargestFile) + 1, '\0');
-  in.read(text.data(), kLargestFile + 1);
-  if (in.gcount() > kLargestFile) return std::nullopt;
-  text.resize(size_t(in.gcount()));
+  // A FIFO, a device, a link or an oversized file is no settings file: it is
+  // ignored without waiting on it.
+  std::string text;
+  try {
+    const std::vector<uint8_t> bytes =
+        io::read_regular_file(path, kLargestFile, "", io::Links::kRefuse);
+    text.assign(bytes.begin(), bytes.end());
+  } catch (const io::FileError&) {
+    return std::nullopt;
+  }
 
   std::optional<int> width, height;
   std::optional<bool> fullscreen;
@@ -86,18 +88,18 @@ void save_window_settings(const std::filesystem::path& path, const WindowSetting
                            (settings.fullscreen ? "yes" : "no") + "\n";
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  if (error) throw HostError("cannot make " + path.parent_path().string() + ": " + error.message());
-  const std::filesystem::path temporary =
-      path.string() + ".new-" + std::to_string(static_cast<long>(::getpid()));
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw HostError("cannot write " + temporary.string());
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (written && closed) std::filesystem::rename(temporary, path, error);
-  if (!written || !closed || error) {
-    std::filesystem::remove(temporary, error);
-    throw HostError("cannot write " + path.string());
+  if (error) {
+    throw HostError("cannot make " + io::printable_name(path.parent_path().string()) + ": " +
+                    error.message());
+  }
+  // Through a temporary of its own, never through a link planted at the
+  // file's name or the temporary's.
+  io::OutputRules rules;
+  rules.follow_link = false;
+  try {
+    io::write_output_file(path, text.data(), text.size(), rules);
+  } catch (const io::FileError& e) {
+    throw HostError(e.what());
   }
 }
 

@@ -6,8 +6,10 @@
 //   height 960
 //   fullscreen no
 //
-// A file that is missing, unreadable or damaged is ignored; the file is
-// replaced atomically (written beside it, then renamed over it).
+// A file that is missing, unreadable or damaged is ignored, as is one that is
+// no regular file (a FIFO is never waited on) or is a link; the file is
+// replaced atomically through the outputs' safe path (io/files.h), and a link
+// at its name is refused rather than written through.
 #pragma once
 
 #include <filesystem>

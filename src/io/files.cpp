@@ -19,6 +19,9 @@ namespace {
 
 constexpr size_t kReadChunkBytes = 1 << 16;
 constexpr int kTemporaryAttempts = 100;
+// A temporary's name is its own, not the output's with a suffix: an output
+// name of up to 255 bytes (NAME_MAX) still has a temporary.
+constexpr char kTemporaryPrefix[] = ".zeb4-";
 constexpr size_t kTemporarySuffixLetters = 10;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
 constexpr mode_t kPermissionBits = 07777;
@@ -41,8 +44,12 @@ struct Descriptor {
 
 // Opens for reading without ever waiting on a FIFO; refuses what is not a
 // regular file. Fills `size`.
-void open_regular(const fs::path& path, Descriptor& file, uint64_t& size) {
-  file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+void open_regular(const fs::path& path, Descriptor& file, uint64_t& size, Links links) {
+  const int no_link = links == Links::kRefuse ? O_NOFOLLOW : 0;
+  file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_link);
+  if (file.fd < 0 && errno == ELOOP && links == Links::kRefuse) {
+    refuse(path, "is a link; it is not followed");
+  }
   if (file.fd < 0) refuse(path, system_error(errno));
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) refuse(path, system_error(errno));
@@ -96,10 +103,10 @@ std::optional<FileId> file_id(const fs::path& path) {
 }
 
 std::vector<uint8_t> read_regular_file(const fs::path& path, uint64_t limit,
-                                       const std::string& what_fits) {
+                                       const std::string& what_fits, Links links) {
   Descriptor file;
   uint64_t size = 0;
-  open_regular(path, file, size);
+  open_regular(path, file, size, links);
   if (size > limit) refuse(path, size_refusal(size, what_fits));
   bool more = false;
   std::vector<uint8_t> bytes = read_up_to(path, file.fd, limit, more);
@@ -110,7 +117,7 @@ std::vector<uint8_t> read_regular_file(const fs::path& path, uint64_t limit,
 FileStart read_regular_file_start(const fs::path& path, uint64_t limit) {
   Descriptor file;
   FileStart start;
-  open_regular(path, file, start.file_bytes);
+  open_regular(path, file, start.file_bytes, Links::kFollow);
   bool more = false;
   start.bytes = read_up_to(path, file.fd, limit, more);
   start.file_bytes = std::max<uint64_t>(start.file_bytes, start.bytes.size());
@@ -142,14 +149,15 @@ OutputFile::OutputFile(const fs::path& path, const OutputRules& rules)
     if (!rules.replace) refuse(path, "already exists");
   }
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  const std::string stem = "." + target_.filename().string() + ".tmp-";
   int fd = -1;
   int error = 0;
   for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
-    temporary_ = folder / (stem + random_letters(kTemporarySuffixLetters));
+    temporary_ = folder / (kTemporaryPrefix + random_letters(kTemporarySuffixLetters));
+    registered_ = TemporaryName(temporary_);
     fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 kNewFileMode);
     error = errno;
+    if (fd < 0) registered_.forget();
     if (fd < 0 && error != EEXIST) break;
   }
   if (fd < 0) {
@@ -175,6 +183,7 @@ void OutputFile::discard() {
   file_ = nullptr;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  registered_.forget();
 }
 
 void OutputFile::fail(const std::string& what, int error) {
@@ -190,8 +199,11 @@ void OutputFile::write(const void* bytes, size_t count) {
   }
 }
 
-void OutputFile::commit() {
-  if (!file_) fail("cannot write", 0);
+void OutputFile::finish_writing() {
+  if (!file_) {
+    if (temporary_.empty()) fail("cannot write", 0);
+    return;  // finished before
+  }
   if (!failed_ && std::fflush(file_) != 0) failed_ = true, write_error_ = errno;
   if (!failed_ && std::ferror(file_)) failed_ = true, write_error_ = EIO;
   if (!failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true, write_error_ = errno;
@@ -200,6 +212,9 @@ void OutputFile::commit() {
   file_ = nullptr;
   if (failed_) fail("cannot write", write_error_);
   if (closed != 0) fail("cannot write", close_error);
+}
+
+int OutputFile::move_into_place() {
   int moved = 0;
   if (replace_) {
     moved = ::rename(temporary_.c_str(), target_.c_str());
@@ -213,11 +228,75 @@ void OutputFile::commit() {
     if (moved == 0) ::unlink(temporary_.c_str());
 #endif
   }
-  if (moved != 0) {
-    const int error = errno;
-    fail(error == EEXIST ? "already exists" : "cannot replace", error == EEXIST ? 0 : error);
-  }
+  if (moved != 0) return errno;
   temporary_.clear();
+  registered_.forget();
+  return 0;
+}
+
+void OutputFile::fail_to_move(int error) {
+  fail(error == EEXIST ? "already exists" : "cannot replace", error == EEXIST ? 0 : error);
+}
+
+void OutputFile::commit() {
+  finish_writing();
+  if (const int error = move_into_place(); error != 0) fail_to_move(error);
+}
+
+void commit_together(const std::vector<OutputFile*>& outputs) {
+  for (OutputFile* out : outputs) out->finish_writing();
+  const SignalsHeld held;
+  struct Backup {
+    bool existed = false;
+    fs::path name;  // empty: nothing to put back (none before, or no hard links here)
+    TemporaryName registered;
+  };
+  std::vector<Backup> backups(outputs.size());
+  const auto clean_up = [&] {
+    for (Backup& backup : backups) {
+      if (!backup.name.empty()) ::unlink(backup.name.c_str());
+      backup.registered.forget();
+    }
+  };
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const fs::path& target = outputs[i]->target_;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) continue;
+    backups[i].existed = true;
+    if (!S_ISREG(st.st_mode)) continue;  // its rename fails below
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+      const fs::path name = folder / (kTemporaryPrefix + random_letters(kTemporarySuffixLetters));
+      backups[i].registered = TemporaryName(name);
+      if (::link(target.c_str(), name.c_str()) == 0) {
+        backups[i].name = name;
+        break;
+      }
+      backups[i].registered.forget();
+      // A file system without hard links: that file cannot be put back.
+      if (errno != EEXIST) break;
+    }
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    OutputFile& out = *outputs[i];
+    const int error = out.move_into_place();
+    if (error == 0) continue;
+    // Back as it was: the files already moved, then the rest's temporaries.
+    for (size_t j = 0; j < i; ++j) {
+      if (!backups[j].name.empty()) {
+        (void)::rename(backups[j].name.c_str(), outputs[j]->target_.c_str());
+        backups[j].name.clear();
+      } else if (!backups[j].existed) {
+        (void)::unlink(outputs[j]->target_.c_str());
+      }
+    }
+    clean_up();
+    for (OutputFile* rest : outputs) {
+      if (rest != &out) rest->discard();
+    }
+    out.fail_to_move(error);
+  }
+  clean_up();
 }
 
 void write_output_file(const fs::path& path, const void* bytes, size_t count,

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <cerrno>
+#include <cstring>
 
 #include "io/printable.h"
 
@@ -16,9 +17,6 @@ constexpr uint32_t kFormatChunkBytes = 16;
 // What the RIFF size counts besides the data: "WAVE", the fmt chunk and the
 // data chunk's own tag and size.
 constexpr uint32_t kRiffOverheadBytes = WavWriter::kHeaderBytes - 8;
-// RIFF sizes are 32-bit; a longer stream keeps the largest even size that
-// fits with its overhead.
-constexpr uint64_t kLargestData = std::numeric_limits<uint32_t>::max() - kRiffOverheadBytes - 1;
 
 void put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -31,30 +29,34 @@ void put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, const OutputRules& rules, uint32_t rate_hz)
-    : path_(path), buffer_(std::make_unique<char[]>(kBufferBytes)), rate_hz_(rate_hz) {
+WavWriter::WavWriter(const std::filesystem::path& path, const OutputRules& rules, uint32_t rate_hz,
+                     uint64_t largest_samples)
+    : path_(path),
+      buffer_(std::make_unique<char[]>(kBufferBytes)),
+      rate_hz_(rate_hz),
+      largest_samples_(std::min(largest_samples, kLargestSamples)) {
   try {
     out_ = std::make_unique<OutputFile>(path, rules);
   } catch (const FileError& e) {
     throw FileError(std::string("cannot create WAV file ") + e.what());
   }
   file_ = out_->stream();
-  if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0) failed_ = true;
+  if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0) note_failure();
   write_header();
 }
 
-WavWriter::~WavWriter() {
-  try {
-    finish();
-  } catch (const FileError&) {
-    // Reported by an explicit finish(); a destructor must not throw.
-  }
+// The output's own destructor removes the temporary of a file never finished.
+WavWriter::~WavWriter() = default;
+
+void WavWriter::note_failure() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
 }
 
 void WavWriter::write_header() {
   std::array<uint8_t, kHeaderBytes> h{};
   const uint32_t rate = rate_hz_ ? rate_hz_ : kDefaultRateHz;
-  const auto data = static_cast<uint32_t>(std::min(samples_, kLargestData));
+  const auto data = static_cast<uint32_t>(samples_);
   std::copy_n("RIFF", 4, h.begin());
   // The RIFF size counts the pad byte behind an odd data chunk.
   put32(&h[4], kRiffOverheadBytes + data + data % 2);
@@ -68,30 +70,50 @@ void WavWriter::write_header() {
   put16(&h[34], kBitsPerSample);
   std::copy_n("data", 4, h.begin() + 36);
   put32(&h[40], data);
-  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
+  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) note_failure();
 }
 
 void WavWriter::write(const uint8_t* samples, size_t count, uint32_t rate_hz) {
-  if (!file_ || count == 0) return;
+  if (!file_ || count == 0 || failed_) return;
   if (rate_hz_ == 0) rate_hz_ = rate_hz;
-  if (std::fwrite(samples, 1, count, file_) != count) failed_ = true;
+  count = static_cast<size_t>(std::min<uint64_t>(count, largest_samples_ - samples_));
+  if (count == 0) return;
+  if (std::fwrite(samples, 1, count, file_) != count) note_failure();
   samples_ += count;
 }
 
 void WavWriter::finish() {
   if (!file_) return;
-  // WAV chunks are padded to an even length.
-  if (samples_ % 2 != 0 && std::fputc(0, file_) == EOF) failed_ = true;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) failed_ = true;
-  write_header();
-  file_ = nullptr;
-  std::unique_ptr<OutputFile> out = std::move(out_);
-  if (failed_) throw FileError("cannot write WAV file " + printable_name(path_.string()));
+  OutputFile& out = finish_writing();
   try {
-    out->commit();
+    out.commit();
   } catch (const FileError& e) {
     throw FileError(std::string("cannot write WAV file ") + e.what());
   }
+}
+
+OutputFile& WavWriter::finish_writing() {
+  if (!file_)
+    throw FileError("cannot write WAV file " + printable_name(path_.string()) +
+                    ": finished before");
+  // WAV chunks are padded to an even length.
+  if (samples_ % 2 != 0 && std::fputc(0, file_) == EOF) note_failure();
+  if (std::fflush(file_) != 0) note_failure();
+  if (std::fseek(file_, 0, SEEK_SET) != 0) note_failure();
+  write_header();
+  file_ = nullptr;
+  if (failed_) {
+    out_.reset();
+    throw FileError("cannot write WAV file " + printable_name(path_.string()) + ": " +
+                    (error_ != 0 ? std::strerror(error_) : "a write failed"));
+  }
+  try {
+    out_->finish_writing();
+  } catch (const FileError& e) {
+    out_.reset();
+    throw FileError(std::string("cannot write WAV file ") + e.what());
+  }
+  return *out_;
 }
 
 }  // namespace zeb4::io

@@ -1,6 +1,8 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -91,12 +93,21 @@ std::optional<uint16_t> DosFiles::open(std::string_view name, uint8_t access) {
   if (slot == files_.end()) return std::nullopt;  // too many open files
   const auto path = resolve(name);
   if (!path) return std::nullopt;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(*path, error);
-  if (error) return std::nullopt;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path->c_str(), "rb"));
-  if (!file) return std::nullopt;
-  *slot = OpenFile{std::move(file), size, 0};
+  // Opened without waiting, and checked again once open: a name that turned
+  // into a FIFO or a device since resolve() is not a file, and never blocks.
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  *slot = OpenFile{std::move(file), static_cast<uint64_t>(st.st_size), 0};
   return uint16_t(kFirstHandle + (slot - files_.begin()));
 }
 

@@ -141,6 +141,44 @@ TEST(HostEdges, HeadlessOutputsNeverReplaceTheContainer) {
   EXPECT_EQ(testing::read_text(dir / "s.txt").substr(0, 8), "wait 500");
 }
 
+TEST(HostEdges, ARunThatFailsReplacesNoEarlierOutput) {
+  ScratchDir dir;
+  std::ofstream(dir / "ZEB-4.EXE", std::ios::binary) << std::string(4'790'728, 'n');
+  for (const char* name : {"a.png", "a.json", "out.wav"}) std::ofstream(dir / name) << "earlier";
+  // The shot and state are taken, then a shot that cannot be written ends
+  // the run with a host error.
+  std::ofstream(dir / "s.txt") << "wait 200\nshot " << (dir / "a.png").string() << "\nstate "
+                               << (dir / "a.json").string() << "\nwait 200\nshot "
+                               << (dir / "none" / "b.png").string() << "\n";
+  const std::vector<std::string> args = {"--headless",
+                                         "--dir",
+                                         dir.path().string(),
+                                         "--max-time",
+                                         "2",
+                                         "--script",
+                                         (dir / "s.txt").string(),
+                                         "--wav",
+                                         (dir / "out.wav").string(),
+                                         "nosb"};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_program(args), kStatusHostError);
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("b.png: cannot create: No such file or directory"), std::string::npos)
+      << message;
+  for (const char* name : {"a.png", "a.json", "out.wav"}) {
+    EXPECT_EQ(testing::read_text(dir / name), "earlier") << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 5) << "a temporary is left";
+
+  // The same run without the bad shot replaces all three.
+  std::ofstream(dir / "s.txt") << "wait 200\nshot " << (dir / "a.png").string() << "\nstate "
+                               << (dir / "a.json").string() << "\n";
+  EXPECT_EQ(run_program(args), kStatusTimeLimit);
+  for (const char* name : {"a.png", "a.json", "out.wav"}) {
+    EXPECT_NE(testing::read_text(dir / name), "earlier") << name;
+  }
+}
+
 TEST(HostEdges, AFullDiskKeepsTheEarlierShotStateAndWav) {
   ScratchDir dir;
   platform::Frame frame;
@@ -166,13 +204,13 @@ TEST(HostEdges, AFullDiskKeepsTheEarlierShotStateAndWav) {
     } catch (const io::FileError& e) {
       message = e.what();
     }
-    EXPECT_NE(message.find("a.wav"), std::string::npos) << message;
+    EXPECT_NE(message.find("a.wav: File too large"), std::string::npos) << message;
   }
   for (const char* name : {"a.png", "a.json", "a.wav"}) {
     EXPECT_EQ(testing::read_text(dir / name), "earlier") << name;
   }
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".zeb4-")) << entry.path();
   }
 }
 

@@ -72,6 +72,9 @@ TEST(HeadlessHost, ShotAndStateWriteWhatTheScreenShowsNow) {
   m.pc.linear(0xb8000)[0] = 0xdb;  // a full block
   m.pc.linear(0xb8000)[1] = 0x0f;  // white on black
   m.run_until(30 * kNanosPerMilli);
+  // Taken, but in place only once the run has ended well.
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  m.host.commit_outputs();
   platform::Frame f = read_png(shot);
   ASSERT_EQ(f.width, 720);
   ASSERT_EQ(f.height, 400);
@@ -84,9 +87,39 @@ TEST(HeadlessHost, ShotAndStateWriteWhatTheScreenShowsNow) {
   EXPECT_NE(json.find("\"mode\": 3"), std::string::npos);
 }
 
+TEST(HeadlessHost, AShotTakenAgainUnderOneNameKeepsOneTemporary) {
+  ScratchDir dir;
+  const std::string shot = (dir / "now.png").string();
+  std::string script;
+  for (int i = 0; i < 5; ++i) script += "wait 10\nshot " + shot + "\n";
+  HeadlessMachine m(script);
+  m.run_until(60 * kNanosPerMilli);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  m.host.commit_outputs();
+  EXPECT_EQ(read_png(shot).width, 720);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(HeadlessHost, UnwritableShotIsAHostError) {
   HeadlessMachine m("shot /nonexistent-dir/a.png\n");
   EXPECT_THROW(m.run_until(kNanosPerMilli), platform::HostError);
+}
+
+TEST(HeadlessHost, AFullWavFileIsSaidOnceAndTheRunGoesOn) {
+  ScratchDir dir;
+  io::WavWriter wav(dir / "out.wav", {}, 0, 1000);
+  std::ostringstream console;
+  HeadlessHost host(parse_script("", "s.txt"), platform::kNever, &wav, console);
+  const std::vector<uint8_t> samples(600, 0x80);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) host.audio_out(samples.data(), samples.size(), 16000, 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "zeb4: " + (dir / "out.wav").string() +
+                ": full at 1000 samples (a WAV file's sizes are 32-bit, so it ends below 4 GiB); "
+                "the rest of the run's sound is not written\n");
+  host.commit_outputs();
+  EXPECT_EQ(std::filesystem::file_size(dir / "out.wav"), 44u + 1000u);
 }
 
 TEST(HeadlessHost, DosOutputGoesToTheConsoleAsUtf8) {

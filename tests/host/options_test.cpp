@@ -80,15 +80,28 @@ TEST(CommandLine, BadOptionsNameTheCause) {
     std::string mentions;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "--frobnicate"},     {{"--script"}, "needs a value"},
-      {{"--max-time", "soon"}, "--max-time"}, {{"--max-time", "-1"}, "--max-time"},
-      {{"--scale", "0"}, "--scale"},          {{"--scale", "2x"}, "--scale"},
-      {{"--sb-base", "225"}, "--sb-base"},    {{"--sb-base", "300"}, "--sb-base"},
-      {{"--sb-irq", "4"}, "--sb-irq"},        {{"--vbe-granularity", "8"}, "--vbe-granularity"},
-      {{"--volume", "101"}, "0 to 100"},      {{"--volume", "-0"}, "--volume"},
-      {{"--volume", "+5"}, "--volume"},       {{"--volume", "50%"}, "--volume"},
-      {{"--volume", ""}, "--volume"},         {{"--volume", "99999999999"}, "0 to 100"},
-      {{"--volume", "0x10"}, "--volume"},     {{"--volume"}, "needs a value"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"--script"}, "needs a value"},
+      {{"--max-time", "soon"}, "--max-time"},
+      {{"--max-time", "-1"}, "--max-time"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--scale", "2x"}, "--scale"},
+      {{"--sb-base", "225"}, "--sb-base"},
+      {{"--sb-base", "300"}, "--sb-base"},
+      {{"--sb-irq", "4"}, "--sb-irq"},
+      {{"--vbe-granularity", "8"}, "--vbe-granularity"},
+      {{"--volume", "101"}, "0 to 100"},
+      {{"--volume", "-0"}, "--volume"},
+      {{"--volume", "+5"}, "--volume"},
+      {{"--volume", "50%"}, "--volume"},
+      {{"--volume", ""}, "--volume"},
+      {{"--volume", "99999999999"}, "0 to 100"},
+      {{"--volume", "0x10"}, "--volume"},
+      {{"--volume"}, "needs a value"},
+      // Too large for the option's type: the range it takes, not "not a number".
+      {{"--sb-base", "10000"}, "must be one of 210 220 230 240 250 260"},
+      {{"--sb-irq", "300"}, "--sb-irq"},
+      {{"--scale", "99999999999999999999999"}, "--scale"},
   };
   for (const Case& c : cases) {
     try {
@@ -96,6 +109,9 @@ TEST(CommandLine, BadOptionsNameTheCause) {
       ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
     } catch (const platform::HostError& e) {
       EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+      if (c.args.size() > 1 && c.args[1].find_first_not_of("0123456789") == std::string::npos) {
+        EXPECT_EQ(std::string(e.what()).find("not a number"), std::string::npos) << e.what();
+      }
     }
   }
 }

@@ -94,6 +94,19 @@ TEST(Script, StateCommandAndCrLfLines) {
   EXPECT_EQ(s.actions[0].at, 10 * kNanosPerMilli);
 }
 
+TEST(Script, FileNamesMayBeQuotedAndAByteOrderMarkIsSkipped) {
+  Script s = parse_script(
+      "\xEF\xBB\xBFwait 10\n"
+      "shot \"my shot.png\"  # a name with a blank\n"
+      "state \"#1 \\\"best\\\" \\\\ state.json\"\n"
+      "shot plain.png#comment\n"
+      "shot \"\"\n",
+      "s.txt");
+  EXPECT_EQ(s.captures, (std::vector<std::string>{"my shot.png", "#1 \"best\" \\ state.json",
+                                                  "plain.png", ""}));
+  EXPECT_EQ(s.actions.front().at, 10 * kNanosPerMilli);
+}
+
 TEST(Script, WheelNotchesTowardTheUserArePositive) {
   Script s = parse_script("wheel 3\nwait 200\nwheel -2\n", "s.txt");
   ASSERT_EQ(s.actions.size(), 2u);
@@ -124,6 +137,11 @@ TEST(Script, BadLineIsRefusedWithItsNumber) {
       {"button left pressed", "s.txt line 1: button state must be down or up"},
       {"shot", "s.txt line 1: shot takes 1 argument, got 0"},
       {"state a.json b.json", "s.txt line 1: state takes 1 argument, got 2"},
+      {"shot my shot.png", "s.txt line 1: shot takes 1 argument, got 2"},
+      {"wait 1\nshot \"my shot.png", "s.txt line 2: a quoted word needs its closing quote"},
+      {"shot \"a\"b.png", "s.txt line 1: a quoted word needs its closing quote, and a blank"},
+      // A byte-order mark anywhere but at the start is part of a word.
+      {"wait 1\n\xEF\xBB\xBFwait 1", "s.txt line 2: unknown command '\xEF\xBB\xBFwait'"},
   };
   for (const Case& c : cases) {
     try {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "test_files.h"
 
 namespace zeb4::host {
@@ -62,7 +64,7 @@ TEST(WavWriter, RateChangeKeepsTheFirstAndOddLengthIsPadded) {
     wav.write(a, 3, 22050);
     wav.write(c, 2, 11025);
     wav.write(a, 0, 8000);  // nothing written, nothing changed
-    // finish() from the destructor
+    wav.finish();
   }
   auto b = read_bytes(dir / "out.wav");
   ASSERT_EQ(b.size(), 44u + 5u + 1u);  // a pad byte after an odd data chunk
@@ -75,16 +77,45 @@ TEST(WavWriter, RateChangeKeepsTheFirstAndOddLengthIsPadded) {
 
 TEST(WavWriter, SilentRunGivesAnEmptyValidFile) {
   ScratchDir dir;
-  { WavWriter wav(dir / "out.wav"); }
+  WavWriter(dir / "out.wav").finish();
   auto b = read_bytes(dir / "out.wav");
   ASSERT_EQ(b.size(), 44u);
   EXPECT_EQ(le32(b, 40), 0u);
   EXPECT_EQ(le32(b, 24), 16129u) << "the DSP's rate at time constant C2h";
 
-  {
-    WavWriter wav(dir / "fixed.wav", {}, 22050);  // a rate given up front
-  }
+  WavWriter(dir / "fixed.wav", {}, 22050).finish();  // a rate given up front
   EXPECT_EQ(le32(read_bytes(dir / "fixed.wav"), 24), 22050u);
+}
+
+TEST(WavWriter, AnUnfinishedFileReplacesNothing) {
+  ScratchDir dir;
+  std::ofstream(dir / "out.wav") << "earlier";
+  {
+    WavWriter wav(dir / "out.wav");
+    const std::vector<uint8_t> samples(10'000, 0x80);
+    wav.write(samples.data(), samples.size(), 22050);
+  }  // a run that failed: never finished
+  EXPECT_EQ(testing::read_text(dir / "out.wav"), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(WavWriter, AStreamStopsAtTheLimitWithAHeaderThatTellsTheTruth) {
+  // 2^32 - 1 less the 36 header bytes the RIFF size counts and a pad byte.
+  EXPECT_EQ(WavWriter::kLargestSamples, 4'294'967'258u);
+  ScratchDir dir;
+  WavWriter wav(dir / "out.wav", {}, 0, 1001);
+  const std::vector<uint8_t> samples(600, 0x90);
+  wav.write(samples.data(), samples.size(), 8000);
+  EXPECT_FALSE(wav.full());
+  wav.write(samples.data(), samples.size(), 8000);
+  wav.write(samples.data(), samples.size(), 8000);
+  EXPECT_TRUE(wav.full());
+  EXPECT_EQ(wav.samples_written(), 1001u);
+  wav.finish();
+  const auto b = read_bytes(dir / "out.wav");
+  ASSERT_EQ(b.size(), 44u + 1001u + 1u);
+  EXPECT_EQ(le32(b, 40), 1001u);
+  EXPECT_EQ(le32(b, 4), 36u + 1001u + 1u);
 }
 
 TEST(WavWriter, UncreatableFileIsAFileError) {

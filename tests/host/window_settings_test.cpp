@@ -1,6 +1,7 @@
 #include "host/window_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -85,11 +86,48 @@ TEST(WindowSettings, AMissingOrDamagedFileIsIgnored) {
   EXPECT_FALSE(load_window_settings(dir / "folder.conf"));
 }
 
-TEST(WindowSettings, AFileThatCannotBeWrittenIsAnError) {
+TEST(WindowSettings, AFileThatCannotBeWrittenIsAnErrorThatSaysWhy) {
   ScratchDir dir;
-  write_text(dir / "plain", "a file, not a folder");
-  EXPECT_THROW(save_window_settings(dir / "plain" / "window.conf", WindowSettings{640, 480, false}),
-               platform::HostError);
+  const std::string odd = "odd\x1b[2Jname";  // a terminal escape in a folder's name
+  std::filesystem::create_directories(dir / odd);
+  write_text(dir / odd / "plain", "a file, not a folder");
+  std::string message;
+  try {
+    save_window_settings(dir / odd / "plain" / "window.conf", WindowSettings{640, 480, false});
+  } catch (const platform::HostError& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("odd\\x1b[2Jname/plain"), std::string::npos) << message;
+  EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+}
+
+TEST(WindowSettings, NeitherAFifoNorAPlantedLinkIsFollowed) {
+  ScratchDir dir;
+  const auto path = dir / "window.conf";
+  const std::string good = "width 1280\nheight 960\nfullscreen no\n";
+  // A FIFO is ignored at once, not waited on.
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(load_window_settings(path));
+  std::filesystem::remove(path);
+  // A link at the file's name is neither read nor written through: the file
+  // it points to keeps its bytes.
+  write_text(dir / "target", good);
+  std::filesystem::create_symlink(dir / "target", path);
+  EXPECT_FALSE(load_window_settings(path));
+  std::string message;
+  try {
+    save_window_settings(path, WindowSettings{800, 600, true});
+  } catch (const platform::HostError& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("window.conf: is a link"), std::string::npos) << message;
+  EXPECT_EQ(testing::read_text(dir / "target"), good);
+  // A save leaves the file alone in its folder: no temporary behind it.
+  std::filesystem::remove(path);
+  save_window_settings(path, WindowSettings{800, 600, true});
+  EXPECT_EQ(load_window_settings(path), (WindowSettings{800, 600, true}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(WindowSettings, TheFileLivesInTheUsersConfigFolder) {

@@ -86,7 +86,7 @@ TEST_F(ContainerTest, FailedBuildLeavesTheExistingContainerUntouched) {
   const Bytes kept = read_file(output);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "the old container");
   for (const auto& entry : fs::directory_iterator(root_)) {
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".zeb4-")) << entry.path();
   }
 }
 

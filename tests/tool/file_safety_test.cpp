@@ -33,7 +33,7 @@ Bytes song_one() {
 
 bool has_temporary(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().find(".tmp") != std::string::npos) return true;
+    if (entry.path().filename().string().starts_with(".zeb4-")) return true;
   }
   return false;
 }
@@ -217,27 +217,103 @@ TEST_F(FileSafety, AFullDiskSaysWhatWasWrittenAndKeepsTheOldFile) {
   const fs::path content = root_ / "content";
   test::write_content_folder(content);
   write_file(root_ / "old.exe", Bytes{'o', 'l', 'd'});
+  fs::create_directories(root_ / "out");
+  write_file(root_ / "out" / "song-1.mod", Bytes{'o', 'l', 'd'});
   int status = 0;
   std::string extract_message, build_message;
   {
-    // Songs 1 to 4 fit below 100,000 bytes, song 5 does not.
+    // Songs 1 to 4 fit below 100,000 bytes, song 5 does not: nothing is kept.
     const FileSizeLimit limit(100'000);
-    extract_message = errors_of(status, extract_command(),
-                                {(root_ / "ZEB-4.EXE").string(), (root_ / "out").string()});
+    extract_message =
+        errors_of(status, extract_command(),
+                  {(root_ / "ZEB-4.EXE").string(), (root_ / "out").string(), "--force"});
     EXPECT_EQ(status, 1);
     build_message =
         errors_of(status, build_command(), {content.string(), "-o", (root_ / "old.exe").string()});
     EXPECT_EQ(status, 1);
   }
-  EXPECT_NE(extract_message.find("song-5.mod: cannot write: File too large; 4 of"),
+  EXPECT_NE(extract_message.find("song-5.mod: cannot write: File too large; nothing written"),
             std::string::npos)
       << extract_message;
+  EXPECT_EQ(read_file(root_ / "out" / "song-1.mod"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), {}), 1);
   EXPECT_NE(build_message.find("old.exe: cannot write: File too large"), std::string::npos)
       << build_message;
-  EXPECT_EQ(build_message.find(".tmp"), std::string::npos) << build_message;
+  EXPECT_EQ(build_message.find(".zeb4-"), std::string::npos) << build_message;
   EXPECT_EQ(read_file(root_ / "old.exe"), (Bytes{'o', 'l', 'd'}));
   EXPECT_FALSE(has_temporary(root_));
   EXPECT_FALSE(has_temporary(root_ / "out"));
+}
+
+TEST_F(FileSafety, AContentItemThatCannotBeReadSaysWhyNotMissing) {
+  const fs::path content = root_ / "content";
+  test::write_content_folder(content);
+  fs::remove(content / "song-2.mod");
+  fs::create_symlink("song-2.mod", content / "song-2.mod");  // a loop of one link
+  fs::remove(content / "song-3.mod");
+  fs::create_symlink("gone.mod", content / "song-3.mod");
+  int status = 0;
+  const std::string message =
+      errors_of(status, build_command(), {content.string(), "-o", (root_ / "x.exe").string()});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("song-2.mod: Too many levels of symbolic links"), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("song-3.mod: No such file or directory"), std::string::npos) << message;
+  EXPECT_EQ(message.find("missing"), std::string::npos) << message;
+  // A content folder that is not there says so in the system's words.
+  const std::string none = errors_of(status, build_command(),
+                                     {(root_ / "none").string(), "-o", (root_ / "x.exe").string()});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(none.find("none: No such file or directory"), std::string::npos) << none;
+}
+
+TEST_F(FileSafety, AnyValidOutputNameHasATemporary) {
+  const fs::path content = root_ / "content";
+  test::write_content_folder(content);
+  write_file(root_ / "song.mod", song_one());
+  // NAME_MAX is 255 bytes; a temporary named after its output would not fit.
+  for (const size_t length : {240u, 255u}) {
+    const fs::path exe = root_ / (std::string(length - 4, 'e') + ".exe");
+    const fs::path wav = root_ / (std::string(length - 4, 'w') + ".wav");
+    EXPECT_EQ(run(build_command(), {content.string(), "-o", exe.string()}), 0) << length;
+    EXPECT_EQ(read_file(exe), fixture_container());
+    EXPECT_EQ(run(render_command(),
+                  {(root_ / "song.mod").string(), "--seconds", "1", "-o", wav.string()}),
+              0)
+        << length;
+    EXPECT_EQ(fs::file_size(wav), 44u + 16000u);
+  }
+  EXPECT_FALSE(has_temporary(root_));
+}
+
+TEST_F(FileSafety, OutputsMovedTogetherAreAllReplacedOrNone) {
+  for (const char* name : {"a", "b"}) write_file(root_ / name, Bytes{'o', 'l', 'd'});
+  io::OutputFile a(root_ / "a"), b(root_ / "b"), c(root_ / "c");
+  for (io::OutputFile* out : {&a, &b, &c}) out->write("new", 3);
+  // b's name turns into a folder that holds a file: its rename fails after
+  // a's has been done, and a comes back as it was.
+  fs::remove(root_ / "b");
+  fs::create_directories(root_ / "b");
+  write_file(root_ / "b" / "inside", Bytes{'x'});
+  std::string message;
+  try {
+    io::commit_together({&a, &b, &c});
+  } catch (const io::FileError& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("b: cannot replace: Is a directory"), std::string::npos) << message;
+  EXPECT_EQ(read_file(root_ / "a"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_TRUE(fs::is_directory(root_ / "b"));
+  EXPECT_FALSE(fs::exists(root_ / "c"));
+  EXPECT_FALSE(has_temporary(root_));
+
+  io::OutputFile d(root_ / "a"), e(root_ / "c");
+  d.write("new", 3);
+  e.write("new", 3);
+  io::commit_together({&d, &e});
+  EXPECT_EQ(read_file(root_ / "a"), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(read_file(root_ / "c"), (Bytes{'n', 'e', 'w'}));
+  EXPECT_FALSE(has_temporary(root_));
 }
 
 TEST_F(FileSafety, InputsAreRegularFilesReadUpToWhatTheirFormatHolds) {

@@ -130,12 +130,16 @@ TEST(ModuleImport, RefusesWhatTheLoaderCannotTake) {
   };
   Bytes truncated = make_module({{1000}}, 1);
   truncated.resize(truncated.size() - 1);
+  Bytes cut_in_signature = make_module({{1000}}, 1);
+  cut_in_signature.resize(1083);
   const struct {
     Bytes module;
     const char* message;
   } kCases[] = {
       {Bytes(599, 0), "truncated: a module header is 600 bytes, the file has 599"},
       {truncated, "truncated: the header gives 3108 bytes, the file has 3107"},
+      {cut_in_signature,
+       "truncated: a module header is 1084 bytes, the file ends at 1083, inside its signature"},
       {make_module({{30000}}, 1), "the module is 32108 bytes, its slot holds 25064"},
       {with(952 + 100, 63), "the order table uses 64 patterns, the reader loads at most 63"},
       {with(950, 0), "song length 0 is outside 1..128"},

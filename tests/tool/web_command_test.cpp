@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "command_run.h"
+#include "file_size_limit.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/file_io.h"
 
@@ -53,7 +55,7 @@ class WebCommandTest : public ::testing::Test {
     for (const char* name : {"zeb4-page.js", "zeb4-audio.js", "zeb4.js", "zeb4.wasm"}) {
       write_text(edition_ / name, std::string("contents of ") + name);
     }
-    write_text(container_, "the container's bytes");
+    write_file(container_, test::fixture_container());
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -76,7 +78,7 @@ TEST_F(WebCommandTest, WritesThePageTheEditionAndTheContainerLeavingOtherFilesAl
   for (const char* name : {"zeb4-page.js", "zeb4-audio.js", "zeb4.js", "zeb4.wasm"}) {
     EXPECT_EQ(text_of(site_ / name), std::string("contents of ") + name) << name;
   }
-  EXPECT_EQ(text_of(site_ / "ZEB-4.EXE"), "the container's bytes");
+  EXPECT_EQ(read_file(site_ / "ZEB-4.EXE"), test::fixture_container());
   EXPECT_EQ(text_of(site_ / "notes.txt"), "the author's own file");
 }
 
@@ -100,6 +102,53 @@ TEST_F(WebCommandTest, RefusesAnIncompleteEditionAndAMissingContainerInOneLine) 
       run_web({(root_ / "none.exe").string(), "-o", site_.string(), "--from", edition_.string()});
   EXPECT_EQ(no_container.status, 1);
   EXPECT_NE(no_container.err.find("none.exe"), std::string::npos) << no_container.err;
+}
+
+TEST_F(WebCommandTest, NeverWritesIntoItsOwnEditionNorPublishesWhatIsNoContainer) {
+  fs::create_symlink(edition_, root_ / "link");
+  const std::string page = text_of(edition_ / "index.html");
+  for (const fs::path& into : {edition_, root_ / "link", edition_ / ".." / "edition"}) {
+    Result r = run_web({container_.string(), "-o", into.string(), "--from", edition_.string()});
+    EXPECT_EQ(r.status, 1) << into;
+    EXPECT_NE(r.err.find("is the web edition's own folder"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(text_of(edition_ / "index.html"), page);
+  EXPECT_FALSE(fs::exists(edition_ / "ZEB-4.EXE"));
+
+  // A file that is no container: refused as check refuses it, nothing written.
+  write_text(root_ / "notes.txt", "not a magazine");
+  Result r =
+      run_web({(root_ / "notes.txt").string(), "-o", site_.string(), "--from", edition_.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the file is 14 bytes, a container is 4,790,728"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("is no container the magazine reads"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(site_));
+}
+
+TEST_F(WebCommandTest, AFailedPublishKeepsTheEarlierSiteWhole) {
+  fs::create_directories(site_);
+  for (const char* name : {"index.html", "zeb4.js", "ZEB-4.EXE"}) write_text(site_ / name, "old");
+  Result r;
+  {
+    // The container, written last, no longer fits on the disk.
+    const scratch::FileSizeLimit limit(1 << 20);
+    r = run_web({container_.string(), "-o", site_.string(), "--from", edition_.string()});
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ZEB-4.EXE: cannot write: File too large"), std::string::npos) << r.err;
+  for (const char* name : {"index.html", "zeb4.js", "ZEB-4.EXE"}) {
+    EXPECT_EQ(text_of(site_ / name), "old") << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(site_), {}), 3) << "a temporary or new file left";
+}
+
+TEST_F(WebCommandTest, NamesInMessagesAreEscaped) {
+  Result r = run_web({container_.string(), "-o", site_.string(), "--from",
+                      (root_ / "ed\x1b[31m\nition").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ed\\x1b[31m\\nition is not a web edition"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
 }
 
 TEST_F(WebCommandTest, UsageErrors) {

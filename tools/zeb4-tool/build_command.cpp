@@ -55,8 +55,9 @@ int run_build(const std::vector<std::string>& args) {
   for (const auto& folder : folders) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-      std::fprintf(stderr, "zeb4-tool build: %s: not a folder\n",
-                   io::printable_name(folder.string()).c_str());
+      // The system's reason when there is one (no such folder, no permission).
+      std::fprintf(stderr, "zeb4-tool build: %s: %s\n", io::printable_name(folder.string()).c_str(),
+                   error ? error.message().c_str() : "not a folder");
       return 1;
     }
   }

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "io/printable.h"
@@ -60,16 +61,25 @@ std::vector<fs::path> extract_container(ByteView container, const fs::path& fold
                       (refused > 1 ? " (and " + std::to_string(refused - 1) + " more)" : "") +
                       "; nothing written" + (replace ? "" : " (--force replaces existing files)"));
   }
+  // Every file goes to a temporary first, and all move into place together:
+  // a failure (a full disk) leaves the folder as it was.
+  io::OutputRules rules;
+  rules.inputs = inputs;
+  rules.replace = replace;
+  rules.follow_link = false;
   std::vector<fs::path> written;
-  for (const auto& file : files) {
-    const fs::path path = folder / file.name;
-    try {
-      write_file(path, file.bytes, replace, inputs);
-    } catch (const ImportError& e) {
-      throw ImportError(std::string(e.what()) + "; " + std::to_string(written.size()) + " of " +
-                        std::to_string(files.size()) + " files were written before it");
+  std::vector<std::unique_ptr<io::OutputFile>> outputs;
+  std::vector<io::OutputFile*> in_order;
+  try {
+    for (const auto& file : files) {
+      written.push_back(folder / file.name);
+      outputs.push_back(std::make_unique<io::OutputFile>(written.back(), rules));
+      outputs.back()->write(file.bytes.data(), file.bytes.size());
+      in_order.push_back(outputs.back().get());
     }
-    written.push_back(path);
+    io::commit_together(in_order);
+  } catch (const io::FileError& e) {
+    throw ImportError(std::string(e.what()) + "; nothing written");
   }
   return written;
 }

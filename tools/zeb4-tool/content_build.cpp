@@ -73,8 +73,15 @@ std::optional<fs::path> find_source(const std::vector<fs::path>& folders, std::s
   for (const auto& folder : folders) {
     for (const auto& extension : extensions) {
       fs::path candidate = folder / (std::string(name) + std::string(extension));
+      // Anything at the name counts: a link loop, a dangling link or a file
+      // that cannot be reached is the source, and reading it says what is
+      // wrong with it, rather than "missing".
       std::error_code error;
-      if (fs::exists(candidate, error)) return candidate;
+      const fs::file_status status = fs::symlink_status(candidate, error);
+      if (status.type() != fs::file_type::not_found &&
+          (!error || error != std::errc::no_such_file_or_directory)) {
+        return candidate;
+      }
     }
   }
   return std::nullopt;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "io/printable.h"
+#include "io/standard_streams.h"
+#include "io/temporaries.h"
 #include "zeb4-tool/command.h"
 
 namespace {
@@ -32,9 +34,7 @@ void print_usage(std::FILE* out, const std::vector<Command>& commands) {
   std::fprintf(out, "\n'zeb4-tool COMMAND --help' describes one command.\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_tool(int argc, char** argv) {
   std::vector<Command> commands;
   for (const auto describe : kCommands) commands.push_back(describe());
   std::vector<std::string> words(argv + 1, argv + argc);
@@ -63,4 +63,15 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "zeb4-tool: unknown command '%s'\n", zeb4::io::printable(words[0]).c_str());
   print_usage(stderr, commands);
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zeb4::io::open_missing_standard_streams();
+  zeb4::io::remove_temporaries_on_signals();
+  const int status = run_tool(argc, argv);
+  // A report that never arrived fails the command that printed it.
+  if (!zeb4::io::close_standard_streams("zeb4-tool") && status == 0) return 1;
+  return status;
 }

@@ -94,6 +94,16 @@ ModuleHeader read_module_header(ByteView module) {
       four_channel |=
           std::memcmp(module.data() + music::kSignatureAt, signature, music::kSignatureBytes) == 0;
     }
+  } else if (module.size() > music::kSignatureAt) {
+    // A four-channel module cut inside its signature: not a 15-sample one.
+    const size_t present = module.size() - music::kSignatureAt;
+    for (const char* signature : kFourChannelSignatures) {
+      if (std::memcmp(module.data() + music::kSignatureAt, signature, present) == 0) {
+        throw ImportError("truncated: a module header is " + std::to_string(kModuleHeaderBytes) +
+                          " bytes, the file ends at " + std::to_string(module.size()) +
+                          ", inside its signature");
+      }
+    }
   }
   header.fifteen_samples = !four_channel;
   const size_t header_bytes = four_channel ? kModuleHeaderBytes : music::kShortPatternsAt;

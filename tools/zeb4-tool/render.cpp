@@ -73,9 +73,13 @@ constexpr char kMachineFileName[] = "SONG.MOD";
 // A private folder (mode 0700, unpredictable name) removed with its files.
 class PrivateFolder {
  public:
-  PrivateFolder() {
+  // `file` is the one file the folder will hold: a signal removes both.
+  explicit PrivateFolder(const char* file) {
     std::string pattern = (fs::temp_directory_path() / "zeb4-render-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    folder_name_ = io::TemporaryName(path_, io::TemporaryName::Kind::kFolder);
+    file_name_ = io::TemporaryName(path_ / file);
   }
   ~PrivateFolder() {
     std::error_code ignored;
@@ -87,6 +91,7 @@ class PrivateFolder {
 
  private:
   fs::path path_;
+  io::TemporaryName folder_name_, file_name_;
 };
 
 // The input's bytes: a module file, or the first 4,790,728 bytes of a container.
@@ -176,7 +181,7 @@ int render(const Options& o) {
   }
   io::WavWriter& wav = *output;
 
-  PrivateFolder folder;
+  PrivateFolder folder(kMachineFileName);
   try {
     if (folder.path().empty()) throw io::FileError("no private temporary folder could be made");
     io::write_output_file(folder.path() / kMachineFileName, file.data() + offset,

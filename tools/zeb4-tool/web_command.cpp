@@ -1,13 +1,18 @@
 // zeb4-tool web: a container as a folder that any static web server can
 // serve: the web edition's page, script and WebAssembly, and ZEB-4.EXE.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "control/catalogue.h"
+#include "io/printable.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/command_line.h"
+#include "zeb4-tool/container.h"
 #include "zeb4-tool/file_io.h"
 
 #ifndef ZEB4_WEB_EDITION_DIR
@@ -27,7 +32,9 @@ constexpr char kHelp[] =
     "Writes the magazine FILE as a web page into DIR: index.html, the web\n"
     "edition's script and WebAssembly, and the container as ZEB-4.EXE. Any\n"
     "static web server can serve DIR (python3 -m http.server in it, for one).\n"
-    "Files of DIR that are not the page's own are left alone.\n"
+    "Files of DIR that are not the page's own are left alone. The site is\n"
+    "written whole or not at all: FILE must pass 'zeb4-tool check', DIR must\n"
+    "not be the edition itself, and a failure keeps DIR as it was.\n"
     "\n"
     "  --title TITLE    the page's title (default ZEB-4)\n"
     "  --from EDITION   the web edition's folder (default: zeb4-web beside this\n"
@@ -117,10 +124,11 @@ int run_web(const std::vector<std::string>& args) {
   }
   if (input.empty() || output.empty()) return usage_error(kSynopsis, "web needs FILE and -o DIR");
 
+  const std::string shown_output = io::printable_name(output);
   fs::path edition;
   if (!from.empty()) {
     if (!is_edition(from)) {
-      return refuse(from +
+      return refuse(io::printable_name(from) +
                     " is not a web edition (it needs index.html, zeb4-page.js, "
                     "zeb4-audio.js, zeb4.js and zeb4.wasm)");
     }
@@ -138,29 +146,65 @@ int run_web(const std::vector<std::string>& args) {
           "'cmake --preset web && cmake --build --preset web', or give --from EDITION");
     }
   }
+  // The site never replaces what it is made from: the edition's folder (by
+  // any name) nor any of its files or the container (by any link).
+  if (const auto out_id = io::file_id(output); out_id && out_id == io::file_id(edition)) {
+    return refuse(shown_output + " is the web edition's own folder; publish into another one");
+  }
+  std::vector<fs::path> inputs = {input};
+  for (const char* name : kEditionFiles) inputs.push_back(edition / name);
+  io::OutputRules rules;
+  rules.inputs = file_ids(inputs);
 
   try {
     Bytes container = read_file(input);
-    std::error_code error;
-    fs::create_directories(output, error);
-    if (error) return refuse("cannot make " + output + ": " + error.message());
+    const size_t checked = std::min<size_t>(container.size(), control::kContainerBytes);
+    if (const auto problems = check_container(ByteView(container).first(checked));
+        !problems.empty()) {
+      const std::string shown_input = io::printable_name(input);
+      for (const auto& problem : problems) {
+        std::fprintf(stderr, "zeb4-tool web: %s: %s\n", shown_input.c_str(), problem.c_str());
+      }
+      return refuse(shown_input + " is no container the magazine reads (see 'zeb4-tool check'); " +
+                    shown_output + " not written");
+    }
+    // Every file goes to a temporary first; they move into place together,
+    // the container last, once all are written.
+    std::vector<Bytes> pages;
     for (const char* name : kEditionFiles) {
       Bytes bytes = read_file(edition / name);
       if (std::string(name) == "index.html") {
         std::string text(bytes.begin(), bytes.end());
         size_t mark = text.find(kTitleMark);
-        if (mark == std::string::npos) return refuse((edition / name).string() + " has no title");
+        if (mark == std::string::npos) {
+          return refuse(io::printable_name((edition / name).string()) + " has no title mark " +
+                        kTitleMark);
+        }
         text.replace(mark, sizeof kTitleMark - 1, html_escaped(title));
         bytes.assign(text.begin(), text.end());
       }
-      write_file_atomically(fs::path(output) / name, bytes);
+      pages.push_back(std::move(bytes));
     }
-    write_file_atomically(fs::path(output) / kContainerName, container);
+    pages.push_back(std::move(container));
+    std::error_code error;
+    fs::create_directories(output, error);
+    if (error) return refuse("cannot make " + shown_output + ": " + error.message());
+    std::vector<std::unique_ptr<io::OutputFile>> files;
+    std::vector<io::OutputFile*> in_order;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const char* name = i < std::size(kEditionFiles) ? kEditionFiles[i] : kContainerName;
+      files.push_back(std::make_unique<io::OutputFile>(fs::path(output) / name, rules));
+      files.back()->write(pages[i].data(), pages[i].size());
+      in_order.push_back(files.back().get());
+    }
+    io::commit_together(in_order);
   } catch (const ImportError& e) {
     return refuse(e.what());
+  } catch (const io::FileError& e) {
+    return refuse(std::string(e.what()) + "; " + shown_output + " is as it was");
   }
   std::printf("%s: the magazine's page; serve it with: cd %s && python3 -m http.server\n",
-              output.c_str(), output.c_str());
+              shown_output.c_str(), shown_output.c_str());
   return 0;
 }
 
