@@ -1,7 +1,7 @@
 // The browser's records: the menu geometry (menu.h), which the menu tree
 // fills before each call and run_menu changes while it runs, and the article
-// reader's record (article.h), whose offset, length and auto-scroll flag
-// callers set before show_article. Records only.
+// reader's record (article.h): the article it shows and where it stands in
+// it, written by show_article alone. Records only.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +34,14 @@ inline constexpr uint16_t kRunToTop = 0xffff;  // pending scroll of Home
 inline constexpr uint16_t kRunToEnd = 0xfffe;  // pending scroll of End
 inline constexpr uint8_t kStartRowScan = 2;
 
+// Where an article block lies in the container.
+struct ArticleRef {
+  uint32_t offset = 0;
+  uint32_t length = 0;  // a whole number of 160-byte rows
+};
+
 struct Reader {
-  uint32_t article_offset = 0;  // input
-  uint32_t article_length = 0;  // input; rows = length / 160
-  uint16_t auto_scroll = 0;     // input: 1 closing-text mode; 0 when the reader returns
+  ArticleRef article{};  // the article shown last; rows = length / 160
   uint16_t top_article_row = 0;
   uint8_t row_scan = kStartRowScan;
   uint16_t pending_scroll = 0;   // scan lines to go, or kRunToTop / kRunToEnd

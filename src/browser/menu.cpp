@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint8_t kHighlight = 0x10;  // background nibble 1, blue
 constexpr uint8_t kForegroundMask = 0x0f;
-constexpr uint32_t kPollWaitUs = 1;
 
 // The mouse areas of the two columns, in character cells.
 constexpr int kFirstAreaLeft = 17, kFirstAreaRight = 38;
@@ -169,8 +168,7 @@ void run_menu(Browser& b) {
   g.bar_phase = BarPhase::kToPaint;
 
   for (;;) {
-    b.fades.wait_length = kPollWaitUs;
-    screen::microsecond_wait(pc, b.fades);
+    screen::microsecond_wait(pc, kMenuPollWaitUs);
     if (g.bar_phase == BarPhase::kToPaint) {
       paint_bar(b, kHighlight);
       g.bar_phase = BarPhase::kShown;
@@ -194,8 +192,7 @@ void run_menu(Browser& b) {
   }
 
   b.fades.fade_source = b.fades.saved_text_palette;
-  b.fades.wait_length = screen::kFadeWaitUs;
-  screen::fade_out(pc, b.fades);
+  screen::fade_out(pc, b.fades, screen::kFadeWaitUs);
 }
 
 }  // namespace zeb4::browser

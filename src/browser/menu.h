@@ -4,11 +4,17 @@
 // (browser_state.h).
 #pragma once
 
+#include <cstdint>
+
 #include "browser/browser_state.h"
 
 namespace zeb4::browser {
 
 struct Browser;
+
+// The wait of one pass of the bar loop; F1's Options screen, opened from
+// inside that loop, fades the menu out at this pace.
+inline constexpr uint32_t kMenuPollWaitUs = 1;
 
 // Runs one menu from text mode to its fade-out; the result is the geometry's
 // selection.

@@ -55,17 +55,15 @@ void open_item(Browser& b, const MenuDefinition& menu, uint8_t item) {
       return;
     case Opens::kArticles: {
       const auto& row = control::kCatalogue[menu.first_item + item - 1];
-      b.reader.article_offset = row.offset;
-      b.reader.article_length = row.length;
-      b.reader.auto_scroll = 0;
-      show_article(b);
+      show_article(b, {row.offset, row.length}, ReaderMode::kReading);
       return;
     }
-    case Opens::kPictures:
-      b.picture.picture_offset = control::kScreenShotPictures[menu.first_item + item - 1];
-      b.picture.palette_offset = b.picture.picture_offset + control::kPictureBytes;
-      screen::show_picture(b.pc, b.picture, b.fades, b.fonts, b.container);
+    case Opens::kPictures: {
+      const uint32_t picture = control::kScreenShotPictures[menu.first_item + item - 1];
+      screen::show_picture(b.pc, {picture, picture + control::kPictureBytes}, b.fades, b.fonts,
+                           b.container);
       return;
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // The magazine's whole-run state: one owner for every record that lives from
 // start-up to exit (Program state, container reader, fades and the saved
-// text palette, font choice, picture viewer, menu geometry, article reader,
+// text palette, font choice, menu geometry, article reader,
 // Options screen, the Music record) and the machine they run on. A fresh
 // Magazine starts the magazine afresh; tests build one per case.
 //
@@ -34,7 +34,6 @@ struct Magazine {
   screen::ContainerReader container;
   screen::Fades fades;
   screen::Fonts fonts;
-  screen::PictureViewer picture;
   browser::MenuGeometry menu;
   browser::Reader reader;
   Options options;

@@ -1,5 +1,6 @@
 #include "control/options.h"
 
+#include "browser/menu.h"
 #include "control/catalogue.h"
 #include "control/magazine.h"
 #include "control/main_sequence.h"
@@ -68,7 +69,7 @@ const KeyAction* wait_for_key(Magazine& m) {
 }
 
 void leave(Magazine& m) {
-  screen::fade_out(m.pc, m.fades);  // the wait length is 3000, left by the fade-in
+  screen::fade_out(m.pc, m.fades, screen::kFadeWaitUs);
   m.menu.menu_screen_offset = m.options.remembered_menu_screen;
   m.container.read_item(m.menu.menu_screen_offset, screen::kTextMemory, uint16_t(kTextScreenBytes));
   screen::fade_in_text_screen(m.pc, m.fades);
@@ -78,8 +79,8 @@ void leave(Magazine& m) {
 
 void open_options(Magazine& m) {
   m.options.remembered_menu_screen = m.menu.menu_screen_offset;
-  // With the wait length the menu loop left (1 microsecond): a quick fade.
-  screen::fade_out(m.pc, m.fades);
+  // At the pace of the menu loop it was opened from: a quick fade.
+  screen::fade_out(m.pc, m.fades, browser::kMenuPollWaitUs);
   m.fades.fade_step = 0;
   for (;;) {
     display_step(m);

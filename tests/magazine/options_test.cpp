@@ -37,7 +37,6 @@ struct OptionsScreen {
     r.start();
     r.m->menu.menu_screen_offset = control::kConsolesMenuScreen;
     r.m->fades.fade_source = r.m->fades.saved_text_palette;
-    r.m->fades.wait_length = 1;
   }
   // Taps the keys 100 ms apart from kShown on, probes, then Esc.
   void run(const std::vector<uint8_t>& keys) {
