@@ -18,12 +18,12 @@ class HeadlessHost : public platform::HostLink {
   // `wav` may be null; it and `console` must outlive the host. The script's
   // shots and states are written under `outputs` (which protect the run's
   // inputs, such as the container).
-  HeadlessHost(Script script, platform::Nanos time_limit, io::WavWriter* wav, std::ostream& console,
+  HeadlessHost(Script script, io::WavWriter* wav, std::ostream& console,
                io::OutputRules outputs = {});
 
   platform::Nanos next_service_time() override;
-  // Runs every script action that has come due; throws HostStop{124} once
-  // machine time reaches the time limit.
+  // Runs every script action that has come due before the machine's time
+  // limit, which the machine enforces.
   void service(platform::Machine& machine) override;
   // Real time only: sleeps until the host clock reaches the deadline.
   void sleep_until(platform::Nanos deadline) override;
@@ -41,11 +41,10 @@ class HeadlessHost : public platform::HostLink {
   platform::Machine* machine_ = nullptr;
   ScriptPlayer player_;
   io::OutputRules outputs_;
-  platform::Nanos time_limit_ = platform::kNever;
   io::WavWriter* wav_ = nullptr;
   Console console_;
 };
 
-inline constexpr int kStatusTimeLimit = 124;
+using platform::kStatusTimeLimit;
 
 }  // namespace zeb4::host

@@ -45,6 +45,7 @@
 
 #include "platform/frame.h"
 #include "platform/host_link.h"
+#include "platform/sb_dsp.h"
 #include "platform/types.h"
 
 namespace zeb4::platform {
@@ -62,13 +63,14 @@ struct MachineConfig {
   uint32_t conventional_paragraphs = 0xA000;
   // Sound card: absent when the host has no audio device.
   bool sound_card_present = true;
-  uint16_t sound_card_base = 0x220;
-  uint8_t sound_card_irq = 5;
+  uint16_t sound_card_base = kDefaultSoundCardBase;
+  uint8_t sound_card_irq = kDefaultSoundCardIrq;
   // VBE window granularity of mode 101h in KB (64, 4 or 1).
   uint16_t vbe_granularity_kb = 64;
   // Segment of the program segment prefix; the program image follows it.
   uint16_t psp_segment = 0x0800;
-  // Headless runs stop with HostStop{124} when machine time passes this.
+  // Runs stop with HostStop{kStatusTimeLimit} when machine time reaches
+  // this; the machine alone enforces it.
   Nanos time_limit = kNever;
 };
 

@@ -47,9 +47,13 @@ inline constexpr uint8_t kDspForceInterrupt = 0xf2;
 
 inline constexpr uint8_t kDspReady = 0xaa;  // the answer to a reset
 
+// The card as it usually came set: base port 220h, IRQ 5, DMA channel 1.
+inline constexpr uint16_t kDefaultSoundCardBase = 0x220;
+inline constexpr uint8_t kDefaultSoundCardIrq = 5;
+
 struct SbDspConfig {
-  uint16_t base = 0x220;
-  uint8_t irq = 5;
+  uint16_t base = kDefaultSoundCardBase;
+  uint8_t irq = kDefaultSoundCardIrq;
   uint8_t dma_channel = 1;
 };
 

@@ -17,8 +17,7 @@ using testing::ScratchDir;
 struct HeadlessMachine {
   explicit HeadlessMachine(const std::string& script_text,
                            platform::Nanos limit = 10'000 * kNanosPerMilli)
-      : host(parse_script(script_text, "s.txt"), limit, nullptr, console),
-        pc(config(limit), &host) {}
+      : host(parse_script(script_text, "s.txt"), nullptr, console), pc(config(limit), &host) {}
   static platform::MachineConfig config(platform::Nanos limit) {
     platform::MachineConfig c;
     c.time_mode = platform::TimeMode::kVirtual;
