@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "io/printable.h"
+#include "platform/little_endian.h"
 
 namespace zeb4::io {
 namespace {
@@ -19,15 +20,6 @@ constexpr uint32_t kRiffOverheadBytes = WavWriter::kHeaderBytes - 8;
 // RIFF sizes are 32-bit; a longer stream keeps the largest even size that
 // fits with its overhead.
 constexpr uint64_t kLargestData = std::numeric_limits<uint32_t>::max() - kRiffOverheadBytes - 1;
-
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, static_cast<uint16_t>(v));
-  put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
 
 }  // namespace
 
@@ -57,17 +49,17 @@ void WavWriter::write_header() {
   const auto data = static_cast<uint32_t>(std::min(samples_, kLargestData));
   std::copy_n("RIFF", 4, h.begin());
   // The RIFF size counts the pad byte behind an odd data chunk.
-  put32(&h[4], kRiffOverheadBytes + data + data % 2);
+  platform::put_le32(&h[4], kRiffOverheadBytes + data + data % 2);
   std::copy_n("WAVEfmt ", 8, h.begin() + 8);
-  put32(&h[16], kFormatChunkBytes);
-  put16(&h[20], kFormatPcm);
-  put16(&h[22], kChannels);
-  put32(&h[24], rate);
-  put32(&h[28], rate * kChannels * kBitsPerSample / 8);  // bytes per second
-  put16(&h[32], kChannels * kBitsPerSample / 8);         // block align
-  put16(&h[34], kBitsPerSample);
+  platform::put_le32(&h[16], kFormatChunkBytes);
+  platform::put_le16(&h[20], kFormatPcm);
+  platform::put_le16(&h[22], kChannels);
+  platform::put_le32(&h[24], rate);
+  platform::put_le32(&h[28], rate * kChannels * kBitsPerSample / 8);  // bytes per second
+  platform::put_le16(&h[32], kChannels * kBitsPerSample / 8);         // block align
+  platform::put_le16(&h[34], kBitsPerSample);
   std::copy_n("data", 4, h.begin() + 36);
-  put32(&h[40], data);
+  platform::put_le32(&h[40], data);
   if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
 }
 
