@@ -41,7 +41,6 @@ inline constexpr int kSampleCount = 31;  // records of the 31-sample layout
 inline constexpr int kShortLayoutSamples = 15;
 inline constexpr uint16_t kShortSongLengthAt = 470;
 inline constexpr uint16_t kShortPatternsAt = 600;
-inline constexpr uint16_t kShortTailBytes = 130;  // song length, restart byte, order table
 
 // Word counts from here on are samples of 65,536 bytes or more.
 inline constexpr uint32_t kFirstTooLongWords = 0x8000;

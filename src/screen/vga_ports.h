@@ -32,7 +32,6 @@ inline constexpr uint8_t kMaxScanLineCompareBit9 = 0x40;
 
 // Keyboard controller data port: the last byte the keyboard delivered.
 inline constexpr uint16_t kKeyboardData = 0x60;
-inline constexpr uint8_t kKeyReleased = 0x80;
 
 // Video modes and memory.
 inline constexpr uint8_t kTextMode = 0x03;
