@@ -3,6 +3,8 @@
 // signature, and a reader of the header that needs nothing but its bytes.
 // The magazine's loader reads modules with it and the composer writes them;
 // header-only and standard library only, so that tools use it as it is.
+//
+// Facts and their sources: docs/hardware.md, "The module file".
 #pragma once
 
 #include <algorithm>

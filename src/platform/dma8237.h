@@ -4,6 +4,8 @@
 //
 // Owned by the Machine. The program changes it through ports; devices only
 // call transfer_read().
+//
+// Facts and their sources: docs/hardware.md, "8237 DMA controller".
 #pragma once
 
 #include <array>

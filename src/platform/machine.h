@@ -30,6 +30,8 @@
 // beyond Scheduler::kMaxLag, a suspended process, is forgotten instead).
 //
 // Single-threaded: only the thread that runs the main flow may call in.
+//
+// Facts and their sources: docs/hardware.md, "Timer and BIOS clock".
 #pragma once
 
 #include <array>

@@ -10,6 +10,8 @@
 //
 // Owned by the Machine (absent when the host has no audio). The program
 // drives it through its ports only.
+//
+// Facts and their sources: docs/hardware.md, "Sound Blaster DSP".
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 // The VGA ports, registers and memory windows the screen operations use, and
 // small helpers for the indexed CRTC. Constants only; nothing here keeps state.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <cstdint>
