@@ -53,7 +53,7 @@ constexpr std::array<CatalogueRow, count> lay_out(const std::array<CatalogueItem
 
 // In container order, each item right behind the one before.
 // clang-format off
-inline constexpr std::array<CatalogueRow, 76> kCatalogue = lay_out<76>({{
+inline constexpr auto kCatalogue = lay_out(std::to_array<CatalogueItem>({
     {  25064, ItemKind::kModule,     "song-1", "Song slot 1"},
     {  50000, ItemKind::kModule,     "song-2", "Song slot 2"},
     {  75112, ItemKind::kModule,     "song-3", "Song slot 3"},
@@ -130,7 +130,7 @@ inline constexpr std::array<CatalogueRow, 76> kCatalogue = lay_out<76>({{
     {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-8", "Screen Shots menu, item 8"},
     {kFontBytes, ItemKind::kFont,       "normal", "Font choice 1 (Normal)"},
     {kFontBytes, ItemKind::kFont,       "small", "Font choice 3 (Small)"},
-}});
+}));
 // clang-format on
 
 // The whole file's length.
