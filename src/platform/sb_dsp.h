@@ -49,7 +49,8 @@ inline constexpr uint8_t kDspForceInterrupt = 0xf2;
 
 inline constexpr uint8_t kDspReady = 0xaa;  // the answer to a reset
 
-// The card as it usually came set: base port 220h, IRQ 5, DMA channel 1.
+// The emulated card's default settings (the host's --sb-base and --sb-irq
+// choose others): base port 220h, IRQ 5, DMA channel 1.
 inline constexpr uint16_t kDefaultSoundCardBase = 0x220;
 inline constexpr uint8_t kDefaultSoundCardIrq = 5;
 
