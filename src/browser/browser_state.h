@@ -1,7 +1,7 @@
-// The browser's records: the menu geometry (menu.h), which the menu tree
-// fills before each call and run_menu changes while it runs, and the article
-// reader's record (article.h): the article it shows and where it stands in
-// it, written by show_article alone. Records only.
+// The browser's records: the menu geometry (menu.h), the menu on screen as
+// run_menu was given it and moves it, and the article reader's record
+// (article.h): the article it shows and where it stands in it. Each is
+// written by its operation alone; the others read it. Records only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,20 @@ inline constexpr uint8_t kSecondColumnOffset = 26;  // cells from the first colu
 
 enum class BarPhase : uint8_t { kToPaint = 0, kShown = 1, kKeyTaken = 2 };
 
+// What run_menu is given: the menu's text screen and where its items lie.
+struct MenuLayout {
+  uint32_t menu_screen_offset = 0;
+  uint8_t item_count = 1;
+  uint8_t items_per_column = 1;
+  uint8_t top_row = 1;  // 1-based
+  uint8_t column = 1;   // 1-based
+  uint16_t bar_width = 0;
+  uint16_t row_stride = 1;
+};
+
+// The menu on screen: its layout, shifted while run_menu runs, and the bar.
+// It stays after run_menu returns: F1's Options screen, opened from inside
+// it, redraws that menu's screen when it leaves.
 struct MenuGeometry {
   uint32_t menu_screen_offset = 0;
   uint8_t item_count = 1;
@@ -22,7 +36,7 @@ struct MenuGeometry {
   uint8_t column = 1;   // given 1-based; 0-based inside, +26 in the second column
   uint16_t bar_width = 0;
   uint16_t row_stride = 1;
-  uint8_t selection = 1;    // in: 1-based first item; out: 1-based item, or 0 after Esc
+  uint8_t selection = 1;  // 1-based until the fade-in, 0-based while the bar runs, then the result
   uint8_t column_flag = 0;  // 1 while the bar is in the second column
   BarPhase bar_phase = BarPhase::kToPaint;
 };

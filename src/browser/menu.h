@@ -1,7 +1,7 @@
 // The menu widget: a menu's text screen from the container with a highlight
 // bar over one or two columns of items, moved by the cursor keys and the
-// mouse; F1 opens the Options screen. Works on the menu geometry record
-// (browser_state.h).
+// mouse; F1 opens the Options screen. Keeps the menu on screen in the menu
+// geometry record (browser_state.h).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,8 @@ struct Browser;
 // inside that loop, fades the menu out at this pace.
 inline constexpr uint32_t kMenuPollWaitUs = 1;
 
-// Runs one menu from text mode to its fade-out; the result is the geometry's
-// selection.
-void run_menu(Browser& b);
+// Runs one menu from text mode to its fade-out, the bar first on
+// `first_item` (1-based). Returns the item chosen (1-based), or 0 after Esc.
+uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item);
 
 }  // namespace zeb4::browser

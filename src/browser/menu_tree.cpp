@@ -72,20 +72,11 @@ void open_item(Browser& b, const MenuDefinition& menu, uint8_t item) {
 const std::array<MenuDefinition, 8> kMenus = kMenuTable;
 
 void run_menu_tree(Browser& b, const MenuDefinition& menu) {
+  const MenuLayout layout{menu.screen, menu.item_count, menu.items_per_column, menu.top_row,
+                          kMenuColumn, kMenuBarWidth,   kMenuRowStride};
   uint8_t remembered = 1;
   for (;;) {
-    // Set afresh before every call: run_menu leaves the geometry changed.
-    b.menu = MenuGeometry{};
-    b.menu.menu_screen_offset = menu.screen;
-    b.menu.item_count = menu.item_count;
-    b.menu.items_per_column = menu.items_per_column;
-    b.menu.top_row = menu.top_row;
-    b.menu.column = kMenuColumn;
-    b.menu.bar_width = kMenuBarWidth;
-    b.menu.row_stride = kMenuRowStride;
-    b.menu.selection = remembered;
-    run_menu(b);
-    remembered = b.menu.selection;
+    remembered = run_menu(b, layout, remembered);
     if (remembered == 0) return;
     open_item(b, menu, std::min(remembered, menu.item_count));
   }
