@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "control/catalogue.h"
+#include "control/options.h"
 #include "music/music.h"
 #include "music/sound_output.h"
 #include "platform/machine.h"

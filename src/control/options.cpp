@@ -68,9 +68,10 @@ const KeyAction* wait_for_key(Magazine& m) {
   }
 }
 
-void leave(Magazine& m) {
+// Back to the menu whose screen was shown when F1 was pressed.
+void leave(Magazine& m, uint32_t menu_screen) {
   screen::fade_out(m.pc, m.fades, screen::kFadeWaitUs);
-  m.menu.menu_screen_offset = m.options.remembered_menu_screen;
+  m.menu.menu_screen_offset = menu_screen;
   m.container.read_item(m.menu.menu_screen_offset, screen::kTextMemory, uint16_t(kTextScreenBytes));
   screen::fade_in_text_screen(m.pc, m.fades);
 }
@@ -78,7 +79,7 @@ void leave(Magazine& m) {
 }  // namespace
 
 void open_options(Magazine& m) {
-  m.options.remembered_menu_screen = m.menu.menu_screen_offset;
+  const uint32_t menu_screen = m.menu.menu_screen_offset;
   // At the pace of the menu loop it was opened from: a quick fade.
   screen::fade_out(m.pc, m.fades, browser::kMenuPollWaitUs);
   m.fades.fade_step = 0;
@@ -112,7 +113,7 @@ void open_options(Magazine& m) {
         break;
       }
       case OptionsKey::kLeave:
-        leave(m);
+        leave(m, menu_screen);
         return;
     }
   }
