@@ -26,8 +26,9 @@ struct MenuLayout {
 };
 
 // The menu on screen: its layout, shifted while run_menu runs, and the bar.
-// It stays after run_menu returns: F1's Options screen, opened from inside
-// it, redraws that menu's screen when it leaves.
+// A record rather than run_menu's locals because others read it while the
+// menu runs: F1's Options screen, opened from inside it, redraws that menu's
+// screen when it leaves.
 struct MenuGeometry {
   uint32_t menu_screen_offset = 0;
   uint8_t item_count = 1;
