@@ -35,8 +35,6 @@ const std::array<Cell, 5> kPositionMarker = {
 
 namespace {
 
-constexpr uint32_t kPageWaitUs = 1500;  // while a page, Home, End or the mouse runs
-constexpr uint8_t kRowScanLines = 16;
 constexpr uint16_t kBlankIntervalsPerRow = 16;
 constexpr uint16_t kArticleAreaRows = 24;
 constexpr uint32_t kStartAddressWrap = 28'000;  // bytes of text memory the start address cycles
@@ -47,7 +45,7 @@ constexpr uint16_t kMarkerAtStart = 2, kMarkerAtEnd = 72;  // first marker cell'
 enum class Pass { kGoOn, kLeave };
 
 int rows(const Reader& r) {
-  return int(r.article_length / control::kRowBytes);
+  return int(r.article.length / control::kRowBytes);
 }
 
 void wait_vertical_retrace_clear(platform::Machine& pc) {
@@ -84,7 +82,7 @@ void move_within_row(Browser& b) {
   screen::crtc_write(b.pc, screen::kCrtcPresetRowScan, b.reader.row_scan);
 }
 
-Pass scroll_down(Browser& b) {
+Pass scroll_down(Browser& b, ReaderMode mode) {
   Reader& r = b.reader;
   if (r.pending_scroll == 0) {
     r.scroll_direction = 0;
@@ -92,7 +90,7 @@ Pass scroll_down(Browser& b) {
     --r.pending_scroll;
   }
   if (int(r.top_article_row) > rows(r) - kArticleAreaRows) {
-    return r.auto_scroll == 1 ? Pass::kLeave : Pass::kGoOn;  // the end
+    return mode == ReaderMode::kAutoScroll ? Pass::kLeave : Pass::kGoOn;  // the end
   }
   ++r.row_scan;
   if (r.row_scan != kRowScanLines) {
@@ -155,14 +153,14 @@ void set_split_screen(platform::Machine& pc) {
 }
 
 // Dispatch on the key code; ends the pass.
-Pass act_on_key(Browser& b, uint8_t key) {
+Pass act_on_key(Browser& b, ReaderMode mode, uint8_t key) {
   Reader& r = b.reader;
   switch (key) {
     case scan::kDown:
     case scan::kRight:
       r.pending_scroll = 0;
       r.scroll_direction = 0;
-      return scroll_down(b);
+      return scroll_down(b, mode);
     case scan::kUp:
     case scan::kLeft:
       r.pending_scroll = 0;
@@ -173,7 +171,7 @@ Pass act_on_key(Browser& b, uint8_t key) {
         r.pending_scroll = kPageScanLines;
         r.scroll_direction = kScrollDown;
       }
-      return scroll_down(b);
+      return scroll_down(b, mode);
     case scan::kPageUp:
       if (r.scroll_direction != kScrollUp) {
         r.pending_scroll = kPageScanLines;
@@ -185,7 +183,7 @@ Pass act_on_key(Browser& b, uint8_t key) {
       return scroll_up(b);
     case scan::kEnd:
       r.pending_scroll = kRunToEnd;
-      return scroll_down(b);
+      return scroll_down(b, mode);
     default:
       break;
   }
@@ -195,8 +193,8 @@ Pass act_on_key(Browser& b, uint8_t key) {
     return Pass::kGoOn;
   }
   if (r.pending_scroll == kRunToTop) return scroll_up(b);
-  if (r.pending_scroll == kRunToEnd) return scroll_down(b);
-  if (r.scroll_direction == kScrollDown) return scroll_down(b);
+  if (r.pending_scroll == kRunToEnd) return scroll_down(b, mode);
+  if (r.scroll_direction == kScrollDown) return scroll_down(b, mode);
   if (r.scroll_direction == kScrollUp) return scroll_up(b);
   return Pass::kGoOn;
 }
@@ -223,11 +221,12 @@ uint16_t marker_column(const Reader& r) {
                   uint16_t(71u * r.top_article_row + 4u * r.row_scan) / uint16_t(span));
 }
 
-void show_article(Browser& b) {
+void show_article(Browser& b, ArticleRef article, ReaderMode mode) {
   auto& pc = b.pc;
   Reader& r = b.reader;
-  const bool normal = r.auto_scroll != 1;
+  const bool normal = mode == ReaderMode::kReading;
 
+  r.article = article;
   r.scroll_direction = 0;
   r.pending_scroll = 0;
   r.row_scan = kStartRowScan;
@@ -251,9 +250,9 @@ void show_article(Browser& b) {
   // The block goes behind the status row; a block too long for text memory
   // is cut where text memory ends rather than written past it.
   const uint16_t handle = b.container.open();
-  b.container.seek(handle, r.article_offset);
-  const auto count = uint16_t(std::min<uint32_t>(uint16_t(r.article_length),
-                                                 screen::kTextMemoryBytes - control::kRowBytes));
+  b.container.seek(handle, article.offset);
+  const auto count = uint16_t(
+      std::min<uint32_t>(uint16_t(article.length), screen::kTextMemoryBytes - control::kRowBytes));
   b.container.read_into(handle, platform::FarPtr{uint16_t(control::kRowBytes), 0xb800}, count);
 
   screen::black_palette(pc);
@@ -268,11 +267,9 @@ void show_article(Browser& b) {
     if (!first_pass) {
       // Keys are read from port 60h; this only keeps the BIOS buffer empty.
       take_waiting_key(pc);
-      b.fades.wait_length = r.pending_scroll != 0 ? kPageWaitUs : screen::kFadeWaitUs;
-      screen::microsecond_wait(pc, b.fades);
+      screen::microsecond_wait(pc, r.pending_scroll != 0 ? kRunPassWaitUs : kScrollPassWaitUs);
       if (b.fades.fade_step != screen::kFadeLevels) {
-        b.fades.wait_length = screen::kFadeWaitUs;
-        screen::fade_in_step(pc, b.fades);
+        screen::fade_in_step(pc, b.fades, screen::kFadeWaitUs);
       }
     }
     first_pass = false;
@@ -280,8 +277,7 @@ void show_article(Browser& b) {
       copy_status_line(b);
       draw_position_marker(b);
     } else {
-      b.fades.wait_length = screen::kFadeWaitUs;
-      screen::microsecond_wait(pc, b.fades);
+      screen::microsecond_wait(pc, kAutoScrollWaitUs);
     }
     const uint8_t raw = pc.in8(screen::kKeyboardData);
     const uint8_t key = normal ? raw : scan::kDown;
@@ -299,19 +295,17 @@ void show_article(Browser& b) {
       }
     }
     if (raw == scan::kEsc || raw == scan::kEnter || raw == scan::kSpace) break;
-    if (act_on_key(b, key) == Pass::kLeave) break;
+    if (act_on_key(b, mode, key) == Pass::kLeave) break;
   }
 
-  b.fades.wait_length = screen::kFadeWaitUs;
-  screen::fade_out(pc, b.fades);
+  screen::fade_out(pc, b.fades, screen::kFadeWaitUs);
   screen::retrace_wait(pc);
   screen::retrace_wait(pc);
   screen::set_text_mode(pc, b.fonts, b.container);
   screen::retrace_wait(pc);
   screen::hide_cursor(pc);
   screen::retrace_wait(pc);
-  if (r.auto_scroll != 1) take_waiting_key(pc);
-  r.auto_scroll = 0;
+  if (normal) take_waiting_key(pc);
   // The handle this reader opened: the shared container handle has since
   // been taken by the font read of the mode set, and closing that one
   // instead would leave the article's handle open for good.

@@ -24,7 +24,6 @@ struct Browser {
   screen::ContainerReader& container;
   screen::Fades& fades;
   screen::Fonts& fonts;
-  screen::PictureViewer& picture;
   MenuGeometry& menu;
   Reader& reader;
   std::function<void()> open_options;

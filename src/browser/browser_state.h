@@ -1,7 +1,7 @@
-// The browser's records: the menu geometry (menu.h), which the menu tree
-// fills before each call and run_menu changes while it runs, and the article
-// reader's record (article.h), whose offset, length and auto-scroll flag
-// callers set before show_article. Records only.
+// The browser's records: the menu geometry (menu.h), the menu on screen as
+// run_menu was given it and moves it, and the article reader's record
+// (article.h): the article it shows and where it stands in it. Each is
+// written by its operation alone; the others read it. Records only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,21 @@ inline constexpr uint8_t kSecondColumnOffset = 26;  // cells from the first colu
 
 enum class BarPhase : uint8_t { kToPaint = 0, kShown = 1, kKeyTaken = 2 };
 
+// What run_menu is given: the menu's text screen and where its items lie.
+struct MenuLayout {
+  uint32_t menu_screen_offset = 0;
+  uint8_t item_count = 1;
+  uint8_t items_per_column = 1;
+  uint8_t top_row = 1;  // 1-based
+  uint8_t column = 1;   // 1-based
+  uint16_t bar_width = 0;
+  uint16_t row_stride = 1;
+};
+
+// The menu on screen: its layout, shifted while run_menu runs, and the bar.
+// A record rather than run_menu's locals because others read it while the
+// menu runs: F1's Options screen, opened from inside it, redraws that menu's
+// screen when it leaves.
 struct MenuGeometry {
   uint32_t menu_screen_offset = 0;
   uint8_t item_count = 1;
@@ -22,7 +37,7 @@ struct MenuGeometry {
   uint8_t column = 1;   // given 1-based; 0-based inside, +26 in the second column
   uint16_t bar_width = 0;
   uint16_t row_stride = 1;
-  uint8_t selection = 1;    // in: 1-based first item; out: 1-based item, or 0 after Esc
+  uint8_t selection = 1;  // 1-based until the fade-in, 0-based while the bar runs, then the result
   uint8_t column_flag = 0;  // 1 while the bar is in the second column
   BarPhase bar_phase = BarPhase::kToPaint;
 };
@@ -34,10 +49,14 @@ inline constexpr uint16_t kRunToTop = 0xffff;  // pending scroll of Home
 inline constexpr uint16_t kRunToEnd = 0xfffe;  // pending scroll of End
 inline constexpr uint8_t kStartRowScan = 2;
 
+// Where an article block lies in the container.
+struct ArticleRef {
+  uint32_t offset = 0;
+  uint32_t length = 0;  // a whole number of 160-byte rows
+};
+
 struct Reader {
-  uint32_t article_offset = 0;  // input
-  uint32_t article_length = 0;  // input; rows = length / 160
-  uint16_t auto_scroll = 0;     // input: 1 closing-text mode; 0 when the reader returns
+  ArticleRef article{};  // the article shown last; rows = length / 160
   uint16_t top_article_row = 0;
   uint8_t row_scan = kStartRowScan;
   uint16_t pending_scroll = 0;   // scan lines to go, or kRunToTop / kRunToEnd

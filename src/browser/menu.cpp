@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint8_t kHighlight = 0x10;  // background nibble 1, blue
 constexpr uint8_t kForegroundMask = 0x0f;
-constexpr uint32_t kPollWaitUs = 1;
 
 // The mouse areas of the two columns, in character cells.
 constexpr int kFirstAreaLeft = 17, kFirstAreaRight = 38;
@@ -145,9 +144,18 @@ bool act_on_key(Browser& b, uint8_t scan_code) {
 
 }  // namespace
 
-void run_menu(Browser& b) {
+uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item) {
   auto& pc = b.pc;
   MenuGeometry& g = b.menu;
+  g = MenuGeometry{};
+  g.menu_screen_offset = layout.menu_screen_offset;
+  g.item_count = layout.item_count;
+  g.items_per_column = layout.items_per_column;
+  g.top_row = layout.top_row;
+  g.column = layout.column;
+  g.bar_width = layout.bar_width;
+  g.row_stride = layout.row_stride;
+  g.selection = first_item;
 
   if (g.selection > g.items_per_column) {
     // Coming back to an item of the second column.
@@ -169,8 +177,7 @@ void run_menu(Browser& b) {
   g.bar_phase = BarPhase::kToPaint;
 
   for (;;) {
-    b.fades.wait_length = kPollWaitUs;
-    screen::microsecond_wait(pc, b.fades);
+    screen::microsecond_wait(pc, kMenuPollWaitUs);
     if (g.bar_phase == BarPhase::kToPaint) {
       paint_bar(b, kHighlight);
       g.bar_phase = BarPhase::kShown;
@@ -194,8 +201,8 @@ void run_menu(Browser& b) {
   }
 
   b.fades.fade_source = b.fades.saved_text_palette;
-  b.fades.wait_length = screen::kFadeWaitUs;
-  screen::fade_out(pc, b.fades);
+  screen::fade_out(pc, b.fades, screen::kFadeWaitUs);
+  return g.selection;
 }
 
 }  // namespace zeb4::browser

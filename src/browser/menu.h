@@ -1,8 +1,10 @@
 // The menu widget: a menu's text screen from the container with a highlight
 // bar over one or two columns of items, moved by the cursor keys and the
-// mouse; F1 opens the Options screen. Works on the menu geometry record
-// (browser_state.h).
+// mouse; F1 opens the Options screen. Keeps the menu on screen in the menu
+// geometry record (browser_state.h).
 #pragma once
+
+#include <cstdint>
 
 #include "browser/browser_state.h"
 
@@ -10,8 +12,12 @@ namespace zeb4::browser {
 
 struct Browser;
 
-// Runs one menu from text mode to its fade-out; the result is the geometry's
-// selection.
-void run_menu(Browser& b);
+// The wait of one pass of the bar loop; F1's Options screen, opened from
+// inside that loop, fades the menu out at this pace.
+inline constexpr uint32_t kMenuPollWaitUs = 1;
+
+// Runs one menu from text mode to its fade-out, the bar first on
+// `first_item` (1-based). Returns the item chosen (1-based), or 0 after Esc.
+uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item);
 
 }  // namespace zeb4::browser

@@ -55,17 +55,15 @@ void open_item(Browser& b, const MenuDefinition& menu, uint8_t item) {
       return;
     case Opens::kArticles: {
       const auto& row = control::kCatalogue[menu.first_item + item - 1];
-      b.reader.article_offset = row.offset;
-      b.reader.article_length = row.length;
-      b.reader.auto_scroll = 0;
-      show_article(b);
+      show_article(b, {row.offset, row.length}, ReaderMode::kReading);
       return;
     }
-    case Opens::kPictures:
-      b.picture.picture_offset = control::kScreenShotPictures[menu.first_item + item - 1];
-      b.picture.palette_offset = b.picture.picture_offset + control::kPictureBytes;
-      screen::show_picture(b.pc, b.picture, b.fades, b.fonts, b.container);
+    case Opens::kPictures: {
+      const uint32_t picture = control::kScreenShotPictures[menu.first_item + item - 1];
+      screen::show_picture(b.pc, {picture, picture + control::kPictureBytes}, b.fades, b.fonts,
+                           b.container);
       return;
+    }
   }
 }
 
@@ -74,20 +72,11 @@ void open_item(Browser& b, const MenuDefinition& menu, uint8_t item) {
 const std::array<MenuDefinition, 8> kMenus = kMenuTable;
 
 void run_menu_tree(Browser& b, const MenuDefinition& menu) {
+  const MenuLayout layout{menu.screen, menu.item_count, menu.items_per_column, menu.top_row,
+                          kMenuColumn, kMenuBarWidth,   kMenuRowStride};
   uint8_t remembered = 1;
   for (;;) {
-    // Set afresh before every call: run_menu leaves the geometry changed.
-    b.menu = MenuGeometry{};
-    b.menu.menu_screen_offset = menu.screen;
-    b.menu.item_count = menu.item_count;
-    b.menu.items_per_column = menu.items_per_column;
-    b.menu.top_row = menu.top_row;
-    b.menu.column = kMenuColumn;
-    b.menu.bar_width = kMenuBarWidth;
-    b.menu.row_stride = kMenuRowStride;
-    b.menu.selection = remembered;
-    run_menu(b);
-    remembered = b.menu.selection;
+    remembered = run_menu(b, layout, remembered);
     if (remembered == 0) return;
     open_item(b, menu, std::min(remembered, menu.item_count));
   }

@@ -27,92 +27,129 @@ struct CatalogueRow {
   std::string_view use;
 };
 
-// In container order; the rows tile 45,428 .. 4,790,728 without a gap.
+// The program's own bytes come first: a 512-byte DOS executable header and
+// the 44,916-byte program image. The content follows without a gap.
+inline constexpr uint32_t kProgramBytes = 45'428;
+
+// An item as the table below lists it; its offset follows from the lengths
+// of the items before it.
+struct CatalogueItem {
+  uint32_t length;
+  ItemKind kind;
+  std::string_view name;
+  std::string_view use;
+};
+
+template <size_t count>
+constexpr std::array<CatalogueRow, count> lay_out(const std::array<CatalogueItem, count>& items) {
+  std::array<CatalogueRow, count> rows{};
+  uint32_t offset = kProgramBytes;
+  for (size_t i = 0; i < count; ++i) {
+    rows[i] = {offset, items[i].length, items[i].kind, items[i].name, items[i].use};
+    offset += items[i].length;
+  }
+  return rows;
+}
+
+// In container order, each item right behind the one before.
 // clang-format off
-inline constexpr std::array<CatalogueRow, 76> kCatalogue = {{
-    {    45428,  25064, ItemKind::kModule,     "song-1", "Song slot 1"},
-    {    70492,  50000, ItemKind::kModule,     "song-2", "Song slot 2"},
-    {   120492,  75112, ItemKind::kModule,     "song-3", "Song slot 3"},
-    {   195604,  99304, ItemKind::kModule,     "song-4", "Song slot 4"},
-    {   294908, 118872, ItemKind::kModule,     "song-5", "Song slot 5"},
-    {   413780, 140248, ItemKind::kModule,     "song-6", "Song slot 6"},
-    {   554028, 184220, ItemKind::kModule,     "song-7", "Song slot 7"},
-    {   738248,  11680, ItemKind::kArticle,    "intro", "Intro article"},
-    {   749928,  10240, ItemKind::kArticle,    "consoles-1", "Consoles menu, item 1"},
-    {   760168,  11200, ItemKind::kArticle,    "consoles-2", "Consoles menu, item 2"},
-    {   771368,  10400, ItemKind::kArticle,    "consoles-3", "Consoles menu, item 3"},
-    {   781768,  10880, ItemKind::kArticle,    "consoles-4", "Consoles menu, item 4"},
-    {   792648,  11680, ItemKind::kArticle,    "consoles-5", "Consoles menu, item 5"},
-    {   804328,  12320, ItemKind::kArticle,    "consoles-6", "Consoles menu, item 6"},
-    {   816648,  19680, ItemKind::kArticle,    "consoles-7", "Consoles menu, item 7"},
-    {   836328,  12480, ItemKind::kArticle,    "cover-1", "Cover Story menu, item 1"},
-    {   848808,  13280, ItemKind::kArticle,    "cover-2", "Cover Story menu, item 2"},
-    {   862088,  16160, ItemKind::kArticle,    "cover-3", "Cover Story menu, item 3"},
-    {   878248,  14880, ItemKind::kArticle,    "cover-4", "Cover Story menu, item 4"},
-    {   893128,  15840, ItemKind::kArticle,    "cover-5", "Cover Story menu, item 5"},
-    {   908968,   8960, ItemKind::kArticle,    "previews-1", "Previews menu, item 1"},
-    {   917928,  10720, ItemKind::kArticle,    "previews-2", "Previews menu, item 2"},
-    {   928648,  11520, ItemKind::kArticle,    "previews-3", "Previews menu, item 3"},
-    {   940168,  12960, ItemKind::kArticle,    "previews-4", "Previews menu, item 4"},
-    {   953128,  13280, ItemKind::kArticle,    "previews-5", "Previews menu, item 5"},
-    {   966408,  14400, ItemKind::kArticle,    "previews-6", "Previews menu, item 6"},
-    {   980808,   9440, ItemKind::kArticle,    "reviews-1", "Reviews menu, item 1"},
-    {   990248,  11680, ItemKind::kArticle,    "reviews-2", "Reviews menu, item 2"},
-    {  1001928,  11360, ItemKind::kArticle,    "reviews-3", "Reviews menu, item 3"},
-    {  1013288,  12000, ItemKind::kArticle,    "reviews-4", "Reviews menu, item 4"},
-    {  1025288,  12320, ItemKind::kArticle,    "reviews-5", "Reviews menu, item 5"},
-    {  1037608,  13760, ItemKind::kArticle,    "reviews-6", "Reviews menu, item 6"},
-    {  1051368,  12800, ItemKind::kArticle,    "reviews-7", "Reviews menu, item 7"},
-    {  1064168,  15360, ItemKind::kArticle,    "reviews-8", "Reviews menu, item 8"},
-    {  1079528,  16000, ItemKind::kArticle,    "reviews-9", "Reviews menu, item 9"},
-    {  1095528,  15680, ItemKind::kArticle,    "reviews-10", "Reviews menu, item 10"},
-    {  1111208,  19360, ItemKind::kArticle,    "reviews-11", "Reviews menu, item 11"},
-    {  1130568,  10720, ItemKind::kArticle,    "reviews2-1", "Reviews 2 menu, item 1"},
-    {  1141288,  11040, ItemKind::kArticle,    "reviews2-2", "Reviews 2 menu, item 2"},
-    {  1152328,  11200, ItemKind::kArticle,    "reviews2-3", "Reviews 2 menu, item 3"},
-    {  1163528,  11200, ItemKind::kArticle,    "reviews2-4", "Reviews 2 menu, item 4"},
-    {  1174728,  12640, ItemKind::kArticle,    "reviews2-5", "Reviews 2 menu, item 5"},
-    {  1187368,  14240, ItemKind::kArticle,    "reviews2-6", "Reviews 2 menu, item 6"},
-    {  1201608,  14880, ItemKind::kArticle,    "reviews2-7", "Reviews 2 menu, item 7"},
-    {  1216488,  13920, ItemKind::kArticle,    "reviews2-8", "Reviews 2 menu, item 8"},
-    {  1230408,  16000, ItemKind::kArticle,    "reviews2-9", "Reviews 2 menu, item 9"},
-    {  1246408,  15360, ItemKind::kArticle,    "reviews2-10", "Reviews 2 menu, item 10"},
-    {  1261768,  17440, ItemKind::kArticle,    "reviews2-11", "Reviews 2 menu, item 11"},
-    {  1279208,  17920, ItemKind::kArticle,    "reviews2-12", "Reviews 2 menu, item 12"},
-    {  1297128,  17760, ItemKind::kArticle,    "strategy-1", "Strategy menu, item 1"},
-    {  1314888,  19840, ItemKind::kArticle,    "strategy-2", "Strategy menu, item 2"},
-    {  1334728,  20000, ItemKind::kArticle,    "closing", "Closing text"},
-    {  1354728,    160, ItemKind::kBlankRow,   "blank-row", "One row of blank cells, read by no operation"},
-    {  1354888,   4000, ItemKind::kTextScreen, "main-menu", "Main menu"},
-    {  1358888,   4000, ItemKind::kTextScreen, "unused", "Text screen read by no operation"},
-    {  1362888,   4000, ItemKind::kTextScreen, "consoles-menu", "Consoles menu"},
-    {  1366888,   4000, ItemKind::kTextScreen, "cover-menu", "Cover Story menu"},
-    {  1370888,   4000, ItemKind::kTextScreen, "previews-menu", "Previews menu"},
-    {  1374888,   4000, ItemKind::kTextScreen, "reviews-menu", "Reviews menu"},
-    {  1378888,   4000, ItemKind::kTextScreen, "reviews2-menu", "Reviews 2 menu"},
-    {  1382888,   4000, ItemKind::kTextScreen, "strategy-menu", "Strategy menu"},
-    {  1386888,   4000, ItemKind::kTextScreen, "shots-menu", "Screen Shots menu"},
-    {  1390888,   4000, ItemKind::kTextScreen, "options", "Options screen"},
-    {  1394888, 307968, ItemKind::kPicture,    "intro-1", "Intro picture 1"},
-    {  1702856, 307968, ItemKind::kPicture,    "intro-2", "Intro picture 2"},
-    {  2010824, 307968, ItemKind::kPicture,    "closing", "Closing picture"},
-    {  2318792, 307968, ItemKind::kPicture,    "shot-1", "Screen Shots menu, item 1"},
-    {  2626760, 307968, ItemKind::kPicture,    "shot-2", "Screen Shots menu, item 2"},
-    {  2934728, 307968, ItemKind::kPicture,    "shot-3", "Screen Shots menu, item 3"},
-    {  3242696, 307968, ItemKind::kPicture,    "shot-4", "Screen Shots menu, item 4"},
-    {  3550664, 307968, ItemKind::kPicture,    "shot-5", "Screen Shots menu, item 5"},
-    {  3858632, 307968, ItemKind::kPicture,    "shot-6", "Screen Shots menu, item 6"},
-    {  4166600, 307968, ItemKind::kPicture,    "shot-7", "Screen Shots menu, item 7"},
-    {  4474568, 307968, ItemKind::kPicture,    "shot-8", "Screen Shots menu, item 8"},
-    {  4782536,   4096, ItemKind::kFont,       "normal", "Font choice 1 (Normal)"},
-    {  4786632,   4096, ItemKind::kFont,       "small", "Font choice 3 (Small)"},
-}};
+inline constexpr auto kCatalogue = lay_out(std::to_array<CatalogueItem>({
+    {  25064, ItemKind::kModule,     "song-1", "Song slot 1"},
+    {  50000, ItemKind::kModule,     "song-2", "Song slot 2"},
+    {  75112, ItemKind::kModule,     "song-3", "Song slot 3"},
+    {  99304, ItemKind::kModule,     "song-4", "Song slot 4"},
+    { 118872, ItemKind::kModule,     "song-5", "Song slot 5"},
+    { 140248, ItemKind::kModule,     "song-6", "Song slot 6"},
+    { 184220, ItemKind::kModule,     "song-7", "Song slot 7"},
+    {  11680, ItemKind::kArticle,    "intro", "Intro article"},
+    {  10240, ItemKind::kArticle,    "consoles-1", "Consoles menu, item 1"},
+    {  11200, ItemKind::kArticle,    "consoles-2", "Consoles menu, item 2"},
+    {  10400, ItemKind::kArticle,    "consoles-3", "Consoles menu, item 3"},
+    {  10880, ItemKind::kArticle,    "consoles-4", "Consoles menu, item 4"},
+    {  11680, ItemKind::kArticle,    "consoles-5", "Consoles menu, item 5"},
+    {  12320, ItemKind::kArticle,    "consoles-6", "Consoles menu, item 6"},
+    {  19680, ItemKind::kArticle,    "consoles-7", "Consoles menu, item 7"},
+    {  12480, ItemKind::kArticle,    "cover-1", "Cover Story menu, item 1"},
+    {  13280, ItemKind::kArticle,    "cover-2", "Cover Story menu, item 2"},
+    {  16160, ItemKind::kArticle,    "cover-3", "Cover Story menu, item 3"},
+    {  14880, ItemKind::kArticle,    "cover-4", "Cover Story menu, item 4"},
+    {  15840, ItemKind::kArticle,    "cover-5", "Cover Story menu, item 5"},
+    {   8960, ItemKind::kArticle,    "previews-1", "Previews menu, item 1"},
+    {  10720, ItemKind::kArticle,    "previews-2", "Previews menu, item 2"},
+    {  11520, ItemKind::kArticle,    "previews-3", "Previews menu, item 3"},
+    {  12960, ItemKind::kArticle,    "previews-4", "Previews menu, item 4"},
+    {  13280, ItemKind::kArticle,    "previews-5", "Previews menu, item 5"},
+    {  14400, ItemKind::kArticle,    "previews-6", "Previews menu, item 6"},
+    {   9440, ItemKind::kArticle,    "reviews-1", "Reviews menu, item 1"},
+    {  11680, ItemKind::kArticle,    "reviews-2", "Reviews menu, item 2"},
+    {  11360, ItemKind::kArticle,    "reviews-3", "Reviews menu, item 3"},
+    {  12000, ItemKind::kArticle,    "reviews-4", "Reviews menu, item 4"},
+    {  12320, ItemKind::kArticle,    "reviews-5", "Reviews menu, item 5"},
+    {  13760, ItemKind::kArticle,    "reviews-6", "Reviews menu, item 6"},
+    {  12800, ItemKind::kArticle,    "reviews-7", "Reviews menu, item 7"},
+    {  15360, ItemKind::kArticle,    "reviews-8", "Reviews menu, item 8"},
+    {  16000, ItemKind::kArticle,    "reviews-9", "Reviews menu, item 9"},
+    {  15680, ItemKind::kArticle,    "reviews-10", "Reviews menu, item 10"},
+    {  19360, ItemKind::kArticle,    "reviews-11", "Reviews menu, item 11"},
+    {  10720, ItemKind::kArticle,    "reviews2-1", "Reviews 2 menu, item 1"},
+    {  11040, ItemKind::kArticle,    "reviews2-2", "Reviews 2 menu, item 2"},
+    {  11200, ItemKind::kArticle,    "reviews2-3", "Reviews 2 menu, item 3"},
+    {  11200, ItemKind::kArticle,    "reviews2-4", "Reviews 2 menu, item 4"},
+    {  12640, ItemKind::kArticle,    "reviews2-5", "Reviews 2 menu, item 5"},
+    {  14240, ItemKind::kArticle,    "reviews2-6", "Reviews 2 menu, item 6"},
+    {  14880, ItemKind::kArticle,    "reviews2-7", "Reviews 2 menu, item 7"},
+    {  13920, ItemKind::kArticle,    "reviews2-8", "Reviews 2 menu, item 8"},
+    {  16000, ItemKind::kArticle,    "reviews2-9", "Reviews 2 menu, item 9"},
+    {  15360, ItemKind::kArticle,    "reviews2-10", "Reviews 2 menu, item 10"},
+    {  17440, ItemKind::kArticle,    "reviews2-11", "Reviews 2 menu, item 11"},
+    {  17920, ItemKind::kArticle,    "reviews2-12", "Reviews 2 menu, item 12"},
+    {  17760, ItemKind::kArticle,    "strategy-1", "Strategy menu, item 1"},
+    {  19840, ItemKind::kArticle,    "strategy-2", "Strategy menu, item 2"},
+    {  20000, ItemKind::kArticle,    "closing", "Closing text"},
+    {kRowBytes, ItemKind::kBlankRow,   "blank-row", "One row of blank cells, read by no operation"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "main-menu", "Main menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "unused", "Text screen read by no operation"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "consoles-menu", "Consoles menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "cover-menu", "Cover Story menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "previews-menu", "Previews menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "reviews-menu", "Reviews menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "reviews2-menu", "Reviews 2 menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "strategy-menu", "Strategy menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "shots-menu", "Screen Shots menu"},
+    {kTextScreenBytes, ItemKind::kTextScreen, "options", "Options screen"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "intro-1", "Intro picture 1"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "intro-2", "Intro picture 2"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "closing", "Closing picture"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-1", "Screen Shots menu, item 1"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-2", "Screen Shots menu, item 2"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-3", "Screen Shots menu, item 3"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-4", "Screen Shots menu, item 4"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-5", "Screen Shots menu, item 5"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-6", "Screen Shots menu, item 6"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-7", "Screen Shots menu, item 7"},
+    {kPictureBytes + kPaletteBytes, ItemKind::kPicture,    "shot-8", "Screen Shots menu, item 8"},
+    {kFontBytes, ItemKind::kFont,       "normal", "Font choice 1 (Normal)"},
+    {kFontBytes, ItemKind::kFont,       "small", "Font choice 3 (Small)"},
+}));
 // clang-format on
 
-// Where the content starts (the DOS header and the program image come first)
-// and the whole file's length.
-inline constexpr uint32_t kProgramBytes = kCatalogue.front().offset;
+// The whole file's length.
 inline constexpr uint32_t kContainerBytes = kCatalogue.back().offset + kCatalogue.back().length;
+
+// A byte count in digits grouped by threes ("4,790,728"), for messages.
+constexpr std::array<char, 16> grouped_digits(uint32_t n) {
+  std::array<char, 16> reversed{}, text{};
+  size_t length = 0;
+  do {
+    if (length % 4 == 3) reversed[length++] = ',';
+    reversed[length++] = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (size_t i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
+  return text;
+}
+inline constexpr std::array<char, 16> kContainerBytesDigits = grouped_digits(kContainerBytes);
+inline constexpr std::string_view kContainerBytesText{kContainerBytesDigits.data()};
 
 constexpr std::optional<CatalogueRow> find_item(std::string_view name) {
   for (const auto& row : kCatalogue) {
@@ -169,7 +206,6 @@ inline constexpr uint32_t kClosingTextOffset = item(ItemKind::kArticle, "closing
 inline constexpr uint32_t kClosingTextLength = item(ItemKind::kArticle, "closing").length;
 inline constexpr uint32_t kBlankRowOffset = item("blank-row").offset;
 inline constexpr uint32_t kMainMenuScreen = item("main-menu").offset;
-inline constexpr uint32_t kUnusedScreen = item("unused").offset;
 inline constexpr uint32_t kConsolesMenuScreen = item("consoles-menu").offset;
 inline constexpr uint32_t kCoverStoryMenuScreen = item("cover-menu").offset;
 inline constexpr uint32_t kPreviewsMenuScreen = item("previews-menu").offset;

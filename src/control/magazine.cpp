@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "control/catalogue.h"
+#include "control/options.h"
 #include "music/music.h"
 #include "music/sound_output.h"
 #include "platform/machine.h"
@@ -12,8 +13,7 @@ namespace zeb4::control {
 Magazine::Magazine(platform::Machine& machine)
     : pc(machine),
       container(machine, kContainerName),
-      browser{machine, container, fades,  fonts,
-              picture, menu,      reader, [this] { open_options(*this); }} {
+      browser{machine, container, fades, fonts, menu, reader, [this] { open_options(*this); }} {
   fonts.normal_font_offset = kNormalFontOffset;
   fonts.small_font_offset = kSmallFontOffset;
   // The handler only feeds the sound card; it leaves the interrupted flow's

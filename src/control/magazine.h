@@ -1,8 +1,8 @@
 // The magazine's whole-run state: one owner for every record that lives from
 // start-up to exit (Program state, container reader, fades and the saved
-// text palette, font choice, picture viewer, menu geometry, article reader,
-// Options screen, the Music record) and the machine they run on. A fresh
-// Magazine starts the magazine afresh; tests build one per case.
+// text palette, font choice, menu geometry, article reader, the Music record)
+// and the machine they run on. A fresh Magazine starts the magazine afresh;
+// tests build one per case.
 //
 // Only the records are included here, not the operations of the subsystems:
 // a change to an operation's header rebuilds only the files that use it.
@@ -10,7 +10,6 @@
 
 #include "browser/browser.h"
 #include "browser/browser_state.h"
-#include "control/options.h"
 #include "control/program_state.h"
 #include "music/music_state.h"
 #include "platform/types.h"
@@ -34,10 +33,8 @@ struct Magazine {
   screen::ContainerReader container;
   screen::Fades fades;
   screen::Fonts fonts;
-  screen::PictureViewer picture;
   browser::MenuGeometry menu;
   browser::Reader reader;
-  Options options;
   music::Music music;
   // The browser's view of the records above, with F1's way to the Options
   // screen.

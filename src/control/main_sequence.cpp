@@ -39,9 +39,7 @@ void read_command_line(Magazine& m) {
 
 // The screens of the main sequence, over the Magazine's records.
 void show_picture(Magazine& m, uint32_t picture_offset, uint32_t palette_offset) {
-  m.picture.picture_offset = picture_offset;
-  m.picture.palette_offset = palette_offset;
-  screen::show_picture(m.pc, m.picture, m.fades, m.fonts, m.container);
+  screen::show_picture(m.pc, {picture_offset, palette_offset}, m.fades, m.fonts, m.container);
 }
 
 void set_normal_text_mode(Magazine& m) {
@@ -72,10 +70,8 @@ void first_run(Magazine& m) {
   screen::capture_text_palette(m.pc, m.fades);
   show_picture(m, kIntroPicture1, kIntroPalette1);
   show_picture(m, kIntroPicture2, kIntroPalette2);
-  m.reader.article_offset = kIntroArticleOffset;
-  m.reader.article_length = kIntroArticleLength;
-  m.reader.auto_scroll = 0;
-  browser::show_article(m.browser);
+  browser::show_article(m.browser, {kIntroArticleOffset, kIntroArticleLength},
+                        browser::ReaderMode::kReading);
   browser::main_menu(m.browser);
   sound_shut_down(m);
   m.program.song_slot = kClosingSongSlot;
@@ -84,10 +80,8 @@ void first_run(Magazine& m) {
 
 [[noreturn]] void closing_run(Magazine& m) {
   show_picture(m, kClosingPicture, kClosingPalette);
-  m.reader.auto_scroll = 1;
-  m.reader.article_offset = kClosingTextOffset;
-  m.reader.article_length = kClosingTextLength;
-  browser::show_article(m.browser);
+  browser::show_article(m.browser, {kClosingTextOffset, kClosingTextLength},
+                        browser::ReaderMode::kAutoScroll);
   set_normal_text_mode(m);
   sound_shut_down(m);
   set_normal_text_mode(m);

@@ -1,5 +1,6 @@
 #include "control/options.h"
 
+#include "browser/menu.h"
 #include "control/catalogue.h"
 #include "control/magazine.h"
 #include "control/main_sequence.h"
@@ -67,9 +68,10 @@ const KeyAction* wait_for_key(Magazine& m) {
   }
 }
 
-void leave(Magazine& m) {
-  screen::fade_out(m.pc, m.fades);  // the wait length is 3000, left by the fade-in
-  m.menu.menu_screen_offset = m.options.remembered_menu_screen;
+// Back to the menu whose screen was shown when F1 was pressed.
+void leave(Magazine& m, uint32_t menu_screen) {
+  screen::fade_out(m.pc, m.fades, screen::kFadeWaitUs);
+  m.menu.menu_screen_offset = menu_screen;
   m.container.read_item(m.menu.menu_screen_offset, screen::kTextMemory, uint16_t(kTextScreenBytes));
   screen::fade_in_text_screen(m.pc, m.fades);
 }
@@ -77,9 +79,9 @@ void leave(Magazine& m) {
 }  // namespace
 
 void open_options(Magazine& m) {
-  m.options.remembered_menu_screen = m.menu.menu_screen_offset;
-  // With the wait length the menu loop left (1 microsecond): a quick fade.
-  screen::fade_out(m.pc, m.fades);
+  const uint32_t menu_screen = m.menu.menu_screen_offset;
+  // At the pace of the menu loop it was opened from: a quick fade.
+  screen::fade_out(m.pc, m.fades, browser::kMenuPollWaitUs);
   m.fades.fade_step = 0;
   for (;;) {
     display_step(m);
@@ -111,7 +113,7 @@ void open_options(Magazine& m) {
         break;
       }
       case OptionsKey::kLeave:
-        leave(m);
+        leave(m, menu_screen);
         return;
     }
   }

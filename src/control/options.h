@@ -1,7 +1,7 @@
 // The Options screen: the song title and the font name written into the
 // Options text screen, minus/plus change the song through the main
-// sequence's song change, [ and ] the font. Owns the screen's record: the
-// menu screen it was opened from, kept until it is left.
+// sequence's song change, [ and ] the font. Keeps no record: the menu screen
+// it was opened from is redrawn when it is left.
 #pragma once
 
 #include <array>
@@ -14,10 +14,6 @@ struct Magazine;
 
 // Where the song title and the font name are written on the Options screen.
 inline constexpr uint8_t kTitleRow = 13, kFontRow = 17, kValueColumn = 40;
-
-struct Options {
-  uint32_t remembered_menu_screen = 0;
-};
 
 // The title table: seven song titles for slots 1..7, then the font names for
 // font choices 1..3, each '$'-terminated for the DOS print service.

@@ -10,25 +10,22 @@
 
 namespace zeb4::host {
 
-HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, io::WavWriter* wav,
-                           std::ostream& console, io::OutputRules outputs)
+HeadlessHost::HeadlessHost(Script script, io::WavWriter* wav, std::ostream& console,
+                           io::OutputRules outputs)
     : player_(std::move(script),
               [this](platform::Machine& machine, ActionKind kind, const std::string& name) {
                 write_capture(machine, kind, name);
               }),
       outputs_(std::move(outputs)),
-      time_limit_(time_limit),
       wav_(wav),
       console_(console) {}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  return std::min(player_.next_time(), time_limit_);
+  return player_.next_time();
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
-  platform::Nanos now = machine.now();
-  player_.run_due(machine, now, time_limit_);
-  if (now >= time_limit_) throw platform::HostStop{kStatusTimeLimit};
+  player_.run_due(machine, machine.now(), machine.config().time_limit);
 }
 
 void HeadlessHost::sleep_until(platform::Nanos deadline) {

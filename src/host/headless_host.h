@@ -22,12 +22,12 @@ class HeadlessHost : public platform::HostLink {
   // inputs, such as the container) to temporaries as they are taken, and
   // moved into place only by commit_outputs(): a run that fails replaces no
   // earlier file.
-  HeadlessHost(Script script, platform::Nanos time_limit, io::WavWriter* wav, std::ostream& console,
+  HeadlessHost(Script script, io::WavWriter* wav, std::ostream& console,
                io::OutputRules outputs = {});
 
   platform::Nanos next_service_time() override;
-  // Runs every script action that has come due; throws HostStop{124} once
-  // machine time reaches the time limit.
+  // Runs every script action that has come due before the machine's time
+  // limit, which the machine enforces.
   void service(platform::Machine& machine) override;
   // Real time only: sleeps until the host clock reaches the deadline.
   void sleep_until(platform::Nanos deadline) override;
@@ -48,13 +48,12 @@ class HeadlessHost : public platform::HostLink {
   platform::Machine* machine_ = nullptr;
   ScriptPlayer player_;
   io::OutputRules outputs_;
-  platform::Nanos time_limit_ = platform::kNever;
   io::WavWriter* wav_ = nullptr;
   bool wav_full_said_ = false;
   std::vector<std::unique_ptr<io::OutputFile>> captures_;  // written, not yet in place
   Console console_;
 };
 
-inline constexpr int kStatusTimeLimit = 124;
+using platform::kStatusTimeLimit;
 
 }  // namespace zeb4::host

@@ -55,7 +55,7 @@ class KeyFeed {
   static constexpr uint64_t kWheelReads = 16;  // an article's scan lines a notch
   static constexpr platform::Nanos kWheelGap = 5 * platform::kNanosPerMilli;
   // How often the keyboard is looked at while a key waits or is down: well
-  // within an article's pass (3 ms), so that a tap's 16th read is seen
+  // within an article's pass (browser::kScrollPassWaitUs, 3 ms), so that a tap's 16th read is seen
   // before its 17th.
   static constexpr platform::Nanos kPoll = 1 * platform::kNanosPerMilli;
   // Events beyond this many wait nowhere: the reader has typed far ahead of

@@ -26,8 +26,8 @@ struct HostOptions {
   bool fullscreen = false;
   bool help = false;
   bool version = false;
-  uint16_t sb_base = 0x220;
-  uint8_t sb_irq = 5;
+  uint16_t sb_base = platform::kDefaultSoundCardBase;
+  uint8_t sb_irq = platform::kDefaultSoundCardIrq;
   bool no_sound_card = false;
   bool report = false;  // window: print frame and audio figures at the end
   int volume = 100;     // window: output level in percent; the card's stream is untouched

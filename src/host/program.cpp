@@ -28,7 +28,8 @@ void check_container_size(const HostOptions& options) {
   const uintmax_t bytes = std::filesystem::file_size(*path, error);
   if (!error && bytes > platform::DosFiles::kLargestFileBytes) {
     throw platform::HostError(io::printable_name(path->string()) + " is " + std::to_string(bytes) +
-                              " bytes; DOS files end below 4 GiB, and a container is 4,790,728");
+                              " bytes; DOS files end below 4 GiB, and a container is " +
+                              std::string(control::kContainerBytesText));
   }
 }
 
@@ -60,7 +61,7 @@ int run_headless(const HostOptions& options) {
 
   auto limit = static_cast<platform::Nanos>(
       std::llround(options.max_time_s * double(platform::kNanosPerSecond)));
-  HeadlessHost host(std::move(script), limit, wav ? &*wav : nullptr, std::cout, outputs);
+  HeadlessHost host(std::move(script), wav ? &*wav : nullptr, std::cout, outputs);
   platform::MachineConfig config = machine_config(options);
   config.time_mode = options.real_time ? platform::TimeMode::kReal : platform::TimeMode::kVirtual;
   config.time_limit = limit;

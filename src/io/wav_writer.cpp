@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "io/printable.h"
+#include "platform/little_endian.h"
 
 namespace zeb4::io {
 namespace {
@@ -17,15 +18,6 @@ constexpr uint32_t kFormatChunkBytes = 16;
 // What the RIFF size counts besides the data: "WAVE", the fmt chunk and the
 // data chunk's own tag and size.
 constexpr uint32_t kRiffOverheadBytes = WavWriter::kHeaderBytes - 8;
-
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, static_cast<uint16_t>(v));
-  put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
 
 }  // namespace
 
@@ -59,17 +51,17 @@ void WavWriter::write_header() {
   const auto data = static_cast<uint32_t>(samples_);
   std::copy_n("RIFF", 4, h.begin());
   // The RIFF size counts the pad byte behind an odd data chunk.
-  put32(&h[4], kRiffOverheadBytes + data + data % 2);
+  platform::put_le32(&h[4], kRiffOverheadBytes + data + data % 2);
   std::copy_n("WAVEfmt ", 8, h.begin() + 8);
-  put32(&h[16], kFormatChunkBytes);
-  put16(&h[20], kFormatPcm);
-  put16(&h[22], kChannels);
-  put32(&h[24], rate);
-  put32(&h[28], rate * kChannels * kBitsPerSample / 8);  // bytes per second
-  put16(&h[32], kChannels * kBitsPerSample / 8);         // block align
-  put16(&h[34], kBitsPerSample);
+  platform::put_le32(&h[16], kFormatChunkBytes);
+  platform::put_le16(&h[20], kFormatPcm);
+  platform::put_le16(&h[22], kChannels);
+  platform::put_le32(&h[24], rate);
+  platform::put_le32(&h[28], rate * kChannels * kBitsPerSample / 8);  // bytes per second
+  platform::put_le16(&h[32], kChannels * kBitsPerSample / 8);         // block align
+  platform::put_le16(&h[34], kBitsPerSample);
   std::copy_n("data", 4, h.begin() + 36);
-  put32(&h[40], data);
+  platform::put_le32(&h[40], data);
   if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) note_failure();
 }
 

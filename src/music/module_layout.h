@@ -3,6 +3,8 @@
 // signature, and a reader of the header that needs nothing but its bytes.
 // The magazine's loader reads modules with it and the composer writes them;
 // header-only and standard library only, so that tools use it as it is.
+//
+// Facts and their sources: docs/hardware.md, "The module file".
 #pragma once
 
 #include <algorithm>
@@ -41,7 +43,6 @@ inline constexpr int kSampleCount = 31;  // records of the 31-sample layout
 inline constexpr int kShortLayoutSamples = 15;
 inline constexpr uint16_t kShortSongLengthAt = 470;
 inline constexpr uint16_t kShortPatternsAt = 600;
-inline constexpr uint16_t kShortTailBytes = 130;  // song length, restart byte, order table
 
 // Word counts from here on are samples of 65,536 bytes or more.
 inline constexpr uint32_t kFirstTooLongWords = 0x8000;

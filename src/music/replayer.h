@@ -1,6 +1,8 @@
 // The pattern replayer: turns the module state into playing state for the
 // four channels, one tick at a time. Owns the player state and the channel
 // records of the Music record; the mixer calls player_tick once per block.
+//
+// Facts and their sources: docs/hardware.md, "The module file".
 #pragma once
 
 #include <cstdint>

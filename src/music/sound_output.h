@@ -3,6 +3,8 @@
 // that is not playing from the timer tick. Owns the sound output part of the
 // Music record; the main sequence calls detect card, start output, stop
 // output and (from its INT 1Ch handler) refill.
+//
+// Facts and their sources: docs/hardware.md, "The magazine's sound output".
 #pragma once
 
 #include <array>

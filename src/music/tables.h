@@ -2,6 +2,8 @@
 // table turns a period into an 8.8 advance per output sample; the volume
 // table turns (volume, sample byte) into the value the mixer adds. Owned by
 // the Music record; only build_tables writes them.
+//
+// Facts and their sources: docs/hardware.md, "The module file".
 #pragma once
 
 #include <array>

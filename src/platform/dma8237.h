@@ -4,6 +4,8 @@
 //
 // Owned by the Machine. The program changes it through ports; devices only
 // call transfer_read().
+//
+// Facts and their sources: docs/hardware.md, "8237 DMA controller".
 #pragma once
 
 #include <array>
@@ -34,8 +36,6 @@ inline constexpr std::array<uint16_t, 4> kDmaPagePorts = {0x87, 0x83, 0x81, 0x82
 
 inline constexpr uint8_t kDmaModeAutoInit = 0x10;
 inline constexpr uint8_t kDmaModeDecrement = 0x20;
-inline constexpr uint8_t kDmaModeTypeMask = 0x0c;
-inline constexpr uint8_t kDmaModeRead = 0x08;  // memory to device
 
 class Dma8237 {
  public:

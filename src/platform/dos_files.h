@@ -7,6 +7,8 @@
 // devices and never name a file here.
 //
 // Owned by the Machine's DOS services.
+//
+// Facts and their sources: docs/hardware.md, "DOS".
 #pragma once
 
 #include <array>

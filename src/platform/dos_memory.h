@@ -5,6 +5,8 @@
 // freed neighbours merge.
 //
 // Owned by the Machine's DOS services.
+//
+// Facts and their sources: docs/hardware.md, "DOS".
 #pragma once
 
 #include <cstdint>

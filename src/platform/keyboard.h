@@ -6,6 +6,8 @@
 //
 // Owned by the Machine. The host feeds it through Machine::key_event; the
 // program reads port 60h and INT 16h.
+//
+// Facts and their sources: docs/hardware.md, "Keyboard".
 #pragma once
 
 #include <array>

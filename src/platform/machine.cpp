@@ -75,7 +75,7 @@ Machine::Machine(MachineConfig config, HostLink* host)
   vga_ = std::make_unique<Vga>(*this);
   vga_->attach(*bus_);
 
-  scheduler_->set_handler(Scheduler::Event::kTimeLimit, [] { throw HostStop{124}; });
+  scheduler_->set_handler(Scheduler::Event::kTimeLimit, [] { throw HostStop{kStatusTimeLimit}; });
   scheduler_->set_handler(Scheduler::Event::kTimerTick, [this] {
     ++timer_ticks_;
     pic_->raise(0);

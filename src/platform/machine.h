@@ -30,6 +30,8 @@
 // beyond Scheduler::kMaxLag, a suspended process, is forgotten instead).
 //
 // Single-threaded: only the thread that runs the main flow may call in.
+//
+// Facts and their sources: docs/hardware.md, "Timer and BIOS clock".
 #pragma once
 
 #include <array>
@@ -45,6 +47,7 @@
 
 #include "platform/frame.h"
 #include "platform/host_link.h"
+#include "platform/sb_dsp.h"
 #include "platform/types.h"
 
 namespace zeb4::platform {
@@ -62,13 +65,14 @@ struct MachineConfig {
   uint32_t conventional_paragraphs = 0xA000;
   // Sound card: absent when the host has no audio device.
   bool sound_card_present = true;
-  uint16_t sound_card_base = 0x220;
-  uint8_t sound_card_irq = 5;
+  uint16_t sound_card_base = kDefaultSoundCardBase;
+  uint8_t sound_card_irq = kDefaultSoundCardIrq;
   // VBE window granularity of mode 101h in KB (64, 4 or 1).
   uint16_t vbe_granularity_kb = 64;
   // Segment of the program segment prefix; the program image follows it.
   uint16_t psp_segment = 0x0800;
-  // Headless runs stop with HostStop{124} when machine time passes this.
+  // Runs stop with HostStop{kStatusTimeLimit} when machine time reaches
+  // this; the machine alone enforces it.
   Nanos time_limit = kNever;
 };
 

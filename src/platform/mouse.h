@@ -4,6 +4,8 @@
 //
 // Owned by the Machine. The host moves it (Machine::mouse_*); the program
 // calls the driver services; the renderer asks for the pointer's cell.
+//
+// Facts and their sources: docs/hardware.md, "Mouse driver (INT 33h) in text mode".
 #pragma once
 
 #include <cstdint>

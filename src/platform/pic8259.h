@@ -5,6 +5,8 @@
 //
 // Owned by the Machine. Devices raise their lines; the machine asks for the
 // next deliverable vector between two operations of the main flow.
+//
+// Facts and their sources: docs/hardware.md, "8259 interrupt controller".
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,8 @@
 //
 // Owned by the Machine (absent when the host has no audio). The program
 // drives it through its ports only.
+//
+// Facts and their sources: docs/hardware.md, "Sound Blaster DSP".
 #pragma once
 
 #include <cstddef>
@@ -47,9 +49,14 @@ inline constexpr uint8_t kDspForceInterrupt = 0xf2;
 
 inline constexpr uint8_t kDspReady = 0xaa;  // the answer to a reset
 
+// The emulated card's default settings (the host's --sb-base and --sb-irq
+// choose others): base port 220h, IRQ 5, DMA channel 1.
+inline constexpr uint16_t kDefaultSoundCardBase = 0x220;
+inline constexpr uint8_t kDefaultSoundCardIrq = 5;
+
 struct SbDspConfig {
-  uint16_t base = 0x220;
-  uint8_t irq = 5;
+  uint16_t base = kDefaultSoundCardBase;
+  uint8_t irq = kDefaultSoundCardIrq;
   uint8_t dma_channel = 1;
 };
 

@@ -5,6 +5,8 @@
 //
 // The one list of these numbers: the magazine's key loops, the hosts' key
 // maps and the tests all name keys from here.
+//
+// Facts and their sources: docs/hardware.md, "Keyboard".
 #pragma once
 
 #include <cstdint>

@@ -40,6 +40,7 @@ struct ProgramExit {
 struct HostStop {
   int status = 0;
 };
+inline constexpr int kStatusTimeLimit = 124;
 
 // A host error (bad option, no display, bad script): exit status 2.
 struct HostError : std::runtime_error {

@@ -5,6 +5,8 @@
 //
 // Owned by the Machine; only the machine's INT 10h services and port
 // accesses change it.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <cstdint>

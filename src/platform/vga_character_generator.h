@@ -1,5 +1,7 @@
 // The character generator: plane 2 of video memory, eight blocks of 256
 // glyphs x 32 bytes. Text mode shows block 0. Owned by the Vga.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 // The CRT controller's register file (3D4h index, 3D5h data) and the frame
 // latch of the start address and preset row scan. Owned by the Vga.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 // The DAC: 256 entries of three 6-bit values, red first, read and written
 // through 3C7h/3C8h/3C9h. Owned by the Vga.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 // Input status register 1 (3DAh), computed from the beam position at the
 // machine's time, and the frame count the latches and blink phases follow.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Turns the VGA's state into finished frames. Pure functions over a view of
 // the adapter's state: the Vga device model fills the view, the renderer
 // never touches machine state.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <array>

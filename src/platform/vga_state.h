@@ -1,5 +1,7 @@
 // The Vga's state, shared by the files that implement it (vga.cpp for the
 // ports and the picture, vga_bios.cpp for the INT 10h services).
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <array>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace zeb4::platform {
 namespace {
 
@@ -29,11 +31,6 @@ constexpr uint16_t kModeAttributes = 0x001b;
 constexpr uint8_t kWindowExistsReadableWritable = 0x07;
 constexpr uint8_t kMemoryModelPackedPixel = 0x04;
 constexpr int kVbeHeight = 480;
-
-void put16(uint8_t* p, int offset, uint32_t value) {
-  p[offset] = uint8_t(value);
-  p[offset + 1] = uint8_t(value >> 8);
-}
 
 }  // namespace
 
@@ -73,14 +70,14 @@ void VbeBanking::flush(const uint8_t* window) {
 
 void VbeBanking::fill_mode_info(uint8_t* info256) const {
   std::memset(info256, 0, 256);
-  put16(info256, kInfoModeAttributes, kModeAttributes);
+  put_le16(&info256[kInfoModeAttributes], uint16_t(kModeAttributes));
   info256[kInfoWindowAAttributes] = kWindowExistsReadableWritable;
-  put16(info256, kInfoGranularity, granularity_kb_);
-  put16(info256, kInfoWindowSize, kVbeWindowBytes / 1024);
-  put16(info256, kInfoWindowASegment, kVbeWindowSegment);
-  put16(info256, kInfoBytesPerLine, kVbeBytesPerLine);
-  put16(info256, kInfoWidth, kVbeBytesPerLine);
-  put16(info256, kInfoHeight, kVbeHeight);
+  put_le16(&info256[kInfoGranularity], uint16_t(granularity_kb_));
+  put_le16(&info256[kInfoWindowSize], uint16_t(kVbeWindowBytes / 1024));
+  put_le16(&info256[kInfoWindowASegment], uint16_t(kVbeWindowSegment));
+  put_le16(&info256[kInfoBytesPerLine], uint16_t(kVbeBytesPerLine));
+  put_le16(&info256[kInfoWidth], uint16_t(kVbeBytesPerLine));
+  put_le16(&info256[kInfoHeight], uint16_t(kVbeHeight));
   info256[kInfoCharWidth] = 8;
   info256[kInfoCharHeight] = 16;
   info256[kInfoPlanes] = 1;

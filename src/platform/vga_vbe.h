@@ -6,6 +6,8 @@
 // video memory and the newly shown part comes in, so that DOS reads into
 // A000:0000 and direct writes both land in video memory. flush() writes the
 // window back before anyone reads video memory.
+//
+// Facts and their sources: docs/hardware.md, "VBE mode 101h".
 #pragma once
 
 #include <cstdint>

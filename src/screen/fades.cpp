@@ -30,8 +30,8 @@ void black_palette(platform::Machine& pc) {
   pc.out8(kDacWriteIndex, 0);
 }
 
-void microsecond_wait(platform::Machine& pc, const Fades& f) {
-  pc.bios_wait_us(f.wait_length);
+void microsecond_wait(platform::Machine& pc, uint32_t wait_us) {
+  pc.bios_wait_us(wait_us);
 }
 
 void tick_wait(platform::Machine& pc) {
@@ -58,40 +58,39 @@ void retrace_wait(platform::Machine& pc) {
   }
 }
 
-void fade_in_step(platform::Machine& pc, Fades& f) {
-  microsecond_wait(pc, f);
+void fade_in_step(platform::Machine& pc, Fades& f, uint32_t wait_us) {
+  microsecond_wait(pc, wait_us);
   write_scaled_palette(pc, f);
   ++f.fade_step;
 }
 
-void fade_out_step(platform::Machine& pc, Fades& f) {
-  microsecond_wait(pc, f);
+void fade_out_step(platform::Machine& pc, Fades& f, uint32_t wait_us) {
+  microsecond_wait(pc, wait_us);
   write_scaled_palette(pc, f);
   --f.fade_step;
 }
 
-void fade_out(platform::Machine& pc, Fades& f) {
+void fade_out(platform::Machine& pc, Fades& f, uint32_t wait_us) {
   f.fade_step = kFadeLevels - 1;
-  while (f.fade_step != kFadedOut) fade_out_step(pc, f);
+  while (f.fade_step != kFadedOut) fade_out_step(pc, f, wait_us);
 }
 
-void fade_in_from_file(platform::Machine& pc, Fades& f, ContainerReader& container) {
+void fade_in_from_file(platform::Machine& pc, Fades& f, ContainerReader& container,
+                       uint16_t palette_handle, uint32_t wait_us) {
   // A short read leaves the rest of the fade source palette as it was.
-  container.read_into(f.palette_file_handle, f.fade_source.data(), uint16_t(f.fade_source.size()));
+  container.read_into(palette_handle, f.fade_source.data(), uint16_t(f.fade_source.size()));
   f.fade_step = 0;
-  container.close(f.palette_file_handle);
-  while (f.fade_step != kFadeLevels) fade_in_step(pc, f);
+  container.close(palette_handle);
+  while (f.fade_step != kFadeLevels) fade_in_step(pc, f, wait_us);
 }
 
 void fade_in_text_screen(platform::Machine& pc, Fades& f) {
   f.fade_source = f.saved_text_palette;
   f.fade_step = 0;
   for (;;) {
-    f.wait_length = kFadeWaitUs;
-    microsecond_wait(pc, f);
+    microsecond_wait(pc, kFadeWaitUs);
     if (f.fade_step == kFadeLevels) break;
-    f.wait_length = kFadeWaitUs;
-    fade_in_step(pc, f);
+    fade_in_step(pc, f, kFadeWaitUs);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "screen/picture.h"
 
+#include <array>
+
 #include "platform/machine.h"
 #include "screen/container_reader.h"
 #include "screen/fades.h"
@@ -10,6 +12,8 @@ namespace zeb4::screen {
 
 namespace {
 
+constexpr uint16_t kPictureWindows = 5;  // 5 x 64 KB cover the 300 KB picture
+constexpr size_t kModeInfoBytes = 256;
 constexpr size_t kGranularityField = 4;  // word at byte 4 of the mode information
 constexpr uint16_t kWindowKb = 64;
 constexpr uint16_t kLargestRead = 0xffff;  // one DOS read; the 64 KB take two
@@ -24,11 +28,12 @@ uint16_t window_position(uint16_t granularity_kb, uint16_t w) {
   return uint16_t(uint8_t(kWindowKb / granularity_kb) * w);
 }
 
-void show_picture(platform::Machine& pc, PictureViewer& v, Fades& f, Fonts& fonts,
+void show_picture(platform::Machine& pc, PictureRef picture, Fades& f, Fonts& fonts,
                   ContainerReader& container) {
-  pc.vbe_mode_info(kVbeMode640x480x256, v.mode_info.data());
-  v.window_granularity =
-      uint16_t(v.mode_info[kGranularityField] | v.mode_info[kGranularityField + 1] << 8);
+  std::array<uint8_t, kModeInfoBytes> mode_info{};
+  pc.vbe_mode_info(kVbeMode640x480x256, mode_info.data());
+  const auto granularity_kb =
+      uint16_t(mode_info[kGranularityField] | mode_info[kGranularityField + 1] << 8);
 
   retrace_wait(pc);
   pc.vbe_set_mode(kVbeMode640x480x256);
@@ -36,28 +41,25 @@ void show_picture(platform::Machine& pc, PictureViewer& v, Fades& f, Fonts& font
   black_palette(pc);
 
   uint16_t handle = container.open();
-  container.seek(handle, v.picture_offset);
+  container.seek(handle, picture.picture_offset);
   tick_wait(pc);
   // Five whole windows: the picture fills the visible 300 KB; the 20 KB read
   // behind it (its palette and the next item) land below the visible area.
-  for (v.window_counter = 0; v.window_counter < kPictureWindows; ++v.window_counter) {
-    pc.vbe_set_window(kVbeWindowA, window_position(v.window_granularity, v.window_counter));
+  for (uint16_t w = 0; w < kPictureWindows; ++w) {
+    pc.vbe_set_window(kVbeWindowA, window_position(granularity_kb, w));
     container.read_into(handle, kVbeWindow, kLargestRead);
     container.read_into(handle, kWindowLastByte, 1);
   }
   container.close(handle);
 
   handle = container.open();
-  f.palette_file_handle = handle;
-  container.seek(handle, v.palette_offset);
+  container.seek(handle, picture.palette_offset);
   f.fade_step = 0;
-  f.wait_length = kFadeWaitUs;
-  fade_in_from_file(pc, f, container);
+  fade_in_from_file(pc, f, container, handle, kFadeWaitUs);
 
   pc.bios_key_read();  // any key; the mouse is not read
 
-  f.wait_length = kFadeWaitUs;
-  fade_out(pc, f);
+  fade_out(pc, f, kFadeWaitUs);
   retrace_wait(pc);
   set_text_mode(pc, fonts, container);
   hide_cursor(pc);

@@ -1,7 +1,6 @@
 // The picture viewer: one 640x480x256 picture from the container in VBE mode
 // 101h, faded in with its own palette, shown until a key, faded out, back to
-// text mode. Works on the viewer record (screen_state.h), whose picture and
-// palette offsets the caller sets before show_picture.
+// text mode. Keeps nothing between calls: the picture comes as an argument.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +15,16 @@ namespace zeb4::screen {
 
 class ContainerReader;
 
+// Where a picture's 307,200 pixel bytes and its palette lie in the container.
+struct PictureRef {
+  uint32_t picture_offset = 0;
+  uint32_t palette_offset = 0;
+};
+
 // Window position of the 64 KB window `w` for a granularity in KB.
 uint16_t window_position(uint16_t granularity_kb, uint16_t w);
 
-void show_picture(platform::Machine& pc, PictureViewer& v, Fades& f, Fonts& fonts,
+void show_picture(platform::Machine& pc, PictureRef picture, Fades& f, Fonts& fonts,
                   ContainerReader& container);
 
 }  // namespace zeb4::screen

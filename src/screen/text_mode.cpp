@@ -52,12 +52,11 @@ void select_font(platform::Machine& pc, Fonts& f, ContainerReader& container) {
     pc.video_load_user_font(f.font_buffer.data(), kGlyphCount, 0, kFontBlock, kGlyphRows);
     return;
   }
-  f.font_offset = choice <= kFontNormal ? f.normal_font_offset : f.small_font_offset;
-  load_font(pc, f, container);
+  load_font(pc, f, container, choice <= kFontNormal ? f.normal_font_offset : f.small_font_offset);
 }
 
-void load_font(platform::Machine& pc, Fonts& f, ContainerReader& container) {
-  container.read_item(f.font_offset, f.font_buffer.data(), uint16_t(f.font_buffer.size()));
+void load_font(platform::Machine& pc, Fonts& f, ContainerReader& container, uint32_t font_offset) {
+  container.read_item(font_offset, f.font_buffer.data(), uint16_t(f.font_buffer.size()));
   pc.video_load_user_font(f.font_buffer.data(), kGlyphCount, 0, kFontBlock, kGlyphRows);
 }
 

@@ -1,5 +1,7 @@
 // The VGA ports, registers and memory windows the screen operations use, and
 // small helpers for the indexed CRTC. Constants only; nothing here keeps state.
+//
+// Facts and their sources: docs/hardware.md, "VGA in mode 3".
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,6 @@ inline constexpr uint8_t kMaxScanLineCompareBit9 = 0x40;
 
 // Keyboard controller data port: the last byte the keyboard delivered.
 inline constexpr uint16_t kKeyboardData = 0x60;
-inline constexpr uint8_t kKeyReleased = 0x80;
 
 // Video modes and memory.
 inline constexpr uint8_t kTextMode = 0x03;

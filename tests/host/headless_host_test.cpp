@@ -17,8 +17,7 @@ using testing::ScratchDir;
 struct HeadlessMachine {
   explicit HeadlessMachine(const std::string& script_text,
                            platform::Nanos limit = 10'000 * kNanosPerMilli)
-      : host(parse_script(script_text, "s.txt"), limit, nullptr, console),
-        pc(config(limit), &host) {}
+      : host(parse_script(script_text, "s.txt"), nullptr, console), pc(config(limit), &host) {}
   static platform::MachineConfig config(platform::Nanos limit) {
     platform::MachineConfig c;
     c.time_mode = platform::TimeMode::kVirtual;
@@ -109,7 +108,7 @@ TEST(HeadlessHost, AFullWavFileIsSaidOnceAndTheRunGoesOn) {
   ScratchDir dir;
   io::WavWriter wav(dir / "out.wav", {}, 0, 1000);
   std::ostringstream console;
-  HeadlessHost host(parse_script("", "s.txt"), platform::kNever, &wav, console);
+  HeadlessHost host(parse_script("", "s.txt"), &wav, console);
   const std::vector<uint8_t> samples(600, 0x80);
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 3; ++i) host.audio_out(samples.data(), samples.size(), 16000, 0);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "browser/article.h"
+#include "host/key_feed.h"
 #include "host/png_file.h"
 #include "host/program.h"
 #include "test_files.h"
@@ -69,6 +71,15 @@ class HeadlessInput : public ::testing::Test {
 
   testing::ScratchDir dir;
 };
+
+// The host's wheel taps are timed for the article reader: a tap stays down
+// for one text row's worth of passes, and the keyboard is looked at more
+// often than a pass reads port 60h, so that no pass's read goes unseen.
+TEST(WheelPace, TapsAreTimedForTheArticleReader) {
+  EXPECT_EQ(KeyFeed::kWheelReads, browser::kRowScanLines);
+  EXPECT_LT(KeyFeed::kPoll, browser::kScrollPassWaitUs * platform::kNanosPerMicro);
+  EXPECT_LT(KeyFeed::kPoll, browser::kRunPassWaitUs * platform::kNanosPerMicro);
+}
 
 TEST_F(HeadlessInput, WheelInAnArticleANotchIsATextRowAndBackIsWhereItWas) {
   // Notches turned slowly and all at once alike.

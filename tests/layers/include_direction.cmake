@@ -5,9 +5,12 @@
 #   host -> control -> browser -> screen -> platform
 #                   -> music ------------> platform
 #
-# One exception: the browser's menu tree and reader read the catalogue
-# (control/catalogue.h), which is data only, where content lies in the
-# container; it must therefore include nothing but the standard library.
+#   host -> io -> platform/little_endian.h
+#
+# Two exceptions, headers that include nothing but the standard library: the
+# browser's menu tree and reader read the catalogue (control/catalogue.h),
+# which is data only, where content lies in the container; io/ stores words
+# with platform/little_endian.h, as the device models do.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_platform)
@@ -15,10 +18,12 @@ set(allowed_music platform)
 set(allowed_screen platform)
 set(allowed_browser screen platform)
 set(allowed_control browser screen music platform)
-set(allowed_host control platform)
-set(layers platform music screen browser control host)
-set(data_headers control/catalogue.h)
+set(allowed_host control platform io)
+set(allowed_io)
+set(layers platform music screen browser control host io)
+set(data_headers control/catalogue.h platform/little_endian.h)
 set(data_headers_for_browser control/catalogue.h)
+set(data_headers_for_io platform/little_endian.h)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC (the src folder to scan) is not set")

@@ -18,14 +18,13 @@ constexpr uint32_t kRows73 = control::kIntroArticleOffset, kLength73 = 11'680;
 const control::CatalogueRow& kLong = control::item("consoles-7");
 
 struct Reading {
-  Reading(uint32_t offset, uint32_t length, uint16_t auto_scroll = 0) {
+  Reading(uint32_t offset, uint32_t length,
+          browser::ReaderMode reader_mode = browser::ReaderMode::kReading)
+      : article{offset, length}, mode(reader_mode) {
     r.start();
-    r.m->reader.article_offset = offset;
-    r.m->reader.article_length = length;
-    r.m->reader.auto_scroll = auto_scroll;
   }
   void read() {
-    browser::show_article(r.m->browser);
+    browser::show_article(r.m->browser, article, mode);
     returned_at = r.pc->now();
   }
   const Reader& reader() const { return r.m->reader; }
@@ -35,6 +34,8 @@ struct Reading {
     r.host.at(t, [this, &out](platform::Machine&) { out = lines(); });
   }
 
+  browser::ArticleRef article;
+  browser::ReaderMode mode;
   TestPc r;
   Nanos returned_at = 0;
 };
@@ -99,7 +100,7 @@ TEST(Article, HoldingDownStopsAtTheLastRowWithTheMarkerAtTheEnd) {
 
 TEST(Article, MarkerColumnRunsFromTwoToSeventyTwo) {
   Reader r;
-  r.article_length = kLength73;  // 73 rows: 50 rows of travel
+  r.article.length = kLength73;  // 73 rows: 50 rows of travel
   struct Case {
     uint16_t top;
     uint8_t scan;
@@ -111,7 +112,7 @@ TEST(Article, MarkerColumnRunsFromTwoToSeventyTwo) {
     r.row_scan = c.scan;
     EXPECT_EQ(browser::marker_column(r), c.column) << c.top << "/" << int(c.scan);
   }
-  r.article_length = 125 * 160;
+  r.article.length = 125 * 160;
   r.top_article_row = 0;
   r.row_scan = 2;
   EXPECT_EQ(browser::marker_column(r), 2);
@@ -150,7 +151,6 @@ TEST(Article, PageDownOnceMovesExactlyOnePage) {
   EXPECT_EQ(dots(frame, 14, 0), glyph_dots('2', 0, grey)) << "row 24 follows";
   EXPECT_EQ(dots(frame, 383, 0), glyph_dots('4', 1, grey));
   for (int k = 0; k < 16; ++k) EXPECT_EQ(dots(frame, 384 + k, 0), glyph_dots(0xfa, k, blue));
-  EXPECT_EQ(a.reader().auto_scroll, 0);
 }
 
 TEST(Article, PageDownHeldMovesOneLineMoreEachPage) {
@@ -231,7 +231,7 @@ TEST(Article, ReadingManyArticlesRunsOutOfNoFileHandles) {
   constexpr int kArticles = 20;
   for (int i = 0; i < kArticles; ++i) w.add(w.article_up(kRows73), kEsc);
   const auto status = a.r.run_until_exit([&] {
-    for (int i = 0; i < kArticles; ++i) browser::show_article(a.r.m->browser);
+    for (int i = 0; i < kArticles; ++i) a.read();
   });
   EXPECT_EQ(status, std::nullopt) << a.r.host.console;
   EXPECT_EQ(w.next, w.steps.size());
@@ -239,7 +239,7 @@ TEST(Article, ReadingManyArticlesRunsOutOfNoFileHandles) {
 
 TEST(Article, AutoScrollGoesOnUnderArrowKeysAndLeavesAtTheEnd) {
   const control::CatalogueRow closing = control::item("closing");
-  Reading a(closing.offset, closing.length, 1);
+  Reading a(closing.offset, closing.length, browser::ReaderMode::kAutoScroll);
   int at_2s = 0, at_3s = 0;
   a.r.host.press(ms(1500), kUp);
   a.probe_lines(ms(2000), at_2s);
@@ -249,13 +249,12 @@ TEST(Article, AutoScrollGoesOnUnderArrowKeysAndLeavesAtTheEnd) {
   EXPECT_GT(at_3s, at_2s + 100) << "Up neither stops nor reverses it";
   EXPECT_EQ(a.reader().top_article_row, 125 - 23);
   EXPECT_EQ(a.reader().row_scan, 0);
-  EXPECT_EQ(a.reader().auto_scroll, 0);
   EXPECT_EQ(a.r.m->fades.fade_step, screen::kFadedOut);
 }
 
 TEST(Article, AutoScrollLeavesOnEscAndKeepsTheKey) {
   const control::CatalogueRow closing = control::item("closing");
-  Reading a(closing.offset, closing.length, 1);
+  Reading a(closing.offset, closing.length, browser::ReaderMode::kAutoScroll);
   uint8_t status_cell = 0;
   a.r.host.at(ms(1900), [&](platform::Machine& pc) { status_cell = text_char(pc, 0, 0); });
   a.r.host.tap(ms(2000), kEsc);

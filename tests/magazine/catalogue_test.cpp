@@ -32,6 +32,14 @@ TEST(Catalogue, OffsetsOfTheOperationsAreTheFixedPlaces) {
   EXPECT_EQ(kSmallFontOffset, 4'786'632u);
 }
 
+TEST(Catalogue, ByteCountsInMessagesAreGroupedByThrees) {
+  EXPECT_EQ(kContainerBytesText, "4,790,728");
+  for (auto [n, text] : {std::pair{0u, "0"}, std::pair{999u, "999"}, std::pair{1'000u, "1,000"},
+                         std::pair{4'294'967'295u, "4,294,967,295"}}) {
+    EXPECT_EQ(std::string_view(grouped_digits(n).data()), text) << n;
+  }
+}
+
 TEST(Catalogue, RowsTileTheContainerWithoutAGap) {
   uint32_t next = kProgramBytes;
   for (const auto& row : kCatalogue) {

@@ -106,14 +106,17 @@ struct Walk {
   }
   std::function<bool()> article_up(uint32_t offset) {
     return [this, offset] {
-      return r.m->reader.article_offset == offset && r.m->fades.fade_step == screen::kFadeLevels &&
+      return r.m->reader.article.offset == offset && r.m->fades.fade_step == screen::kFadeLevels &&
              r.pc->snapshot().line_compare == 384;
     };
   }
+  // Told apart by the palette faded in: entry 0's red is the picture's index.
   std::function<bool()> picture_up(uint32_t offset) {
-    return [this, offset] {
-      return r.m->picture.picture_offset == offset && r.m->fades.fade_step == screen::kFadeLevels &&
-             r.pc->snapshot().mode == 0x101;
+    const auto index =
+        int((offset - control::kIntroPicture1) / (control::kPictureBytes + control::kPaletteBytes));
+    return [this, index] {
+      return r.m->fades.fade_source[0] == TestContent::palette_value(index, 0) &&
+             r.m->fades.fade_step == screen::kFadeLevels && r.pc->snapshot().mode == 0x101;
     };
   }
   // Key 0: only the check.

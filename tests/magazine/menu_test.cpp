@@ -17,17 +17,11 @@ constexpr Nanos kKeyGap = ms(100);
 
 struct Menu {
   // The Consoles menu: 7 items, 4 per column, first item on row 12.
-  explicit Menu(uint8_t selection = 1, uint8_t items = 7, uint8_t per_column = 4) {
+  explicit Menu(uint8_t selection = 1, uint8_t items = 7, uint8_t per_column = 4)
+      : layout{control::kConsolesMenuScreen, items, per_column, 12, browser::kMenuColumn,
+               browser::kMenuBarWidth,       1},
+        first_item(selection) {
     r.start();
-    auto& g = r.m->menu;
-    g.menu_screen_offset = control::kConsolesMenuScreen;
-    g.item_count = items;
-    g.items_per_column = per_column;
-    g.top_row = 12;
-    g.column = browser::kMenuColumn;
-    g.bar_width = browser::kMenuBarWidth;
-    g.row_stride = 1;
-    g.selection = selection;
   }
   // Taps the keys one after another, then Enter; returns the result.
   int choose(const std::vector<uint8_t>& keys, bool enter = true, Nanos from = kShown) {
@@ -37,9 +31,10 @@ struct Menu {
       t += kKeyGap;
     }
     if (enter) r.host.tap(t, kEnter);
-    browser::run_menu(r.m->browser);
-    return r.m->menu.selection;
+    return browser::run_menu(r.m->browser, layout, first_item);
   }
+  browser::MenuLayout layout;
+  uint8_t first_item;
   TestPc r;
 };
 

@@ -37,7 +37,6 @@ struct OptionsScreen {
     r.start();
     r.m->menu.menu_screen_offset = control::kConsolesMenuScreen;
     r.m->fades.fade_source = r.m->fades.saved_text_palette;
-    r.m->fades.wait_length = 1;
   }
   // Taps the keys 100 ms apart from kShown on, probes, then Esc.
   void run(const std::vector<uint8_t>& keys) {
@@ -159,14 +158,8 @@ TEST(Options, SongChangesNeitherFlashNorRecaptureNorNest) {
 TEST(Options, F1InAMenuComesBackOnTheSameItemAfterSongAndFontChanges) {
   TestPc r;
   r.start();
-  auto& g = r.m->menu;
-  g.menu_screen_offset = control::kReviewsMenuScreen;
-  g.item_count = 11;
-  g.items_per_column = 6;
-  g.top_row = 12;
-  g.column = browser::kMenuColumn;
-  g.bar_width = browser::kMenuBarWidth;
-  g.selection = 8;  // second column, second row; Up takes it to the first (row 11)
+  const browser::MenuLayout reviews{control::kReviewsMenuScreen, 11, 6, 12, browser::kMenuColumn,
+                                    browser::kMenuBarWidth,      1};
   r.host.tap(ms(600), kUp);
   r.host.tap(ms(700), kF1);
   r.host.tap(ms(1400), kMinus);
@@ -180,8 +173,8 @@ TEST(Options, F1InAMenuComesBackOnTheSameItemAfterSongAndFontChanges) {
     mark = text_char(pc, 0, 0);
   });
   r.host.tap(ms(2700), kEnter);
-  browser::run_menu(r.m->browser);
-  EXPECT_EQ(r.m->menu.selection, 7);
+  // Item 8: second column, second row; Up takes it to the first (row 11).
+  EXPECT_EQ(browser::run_menu(r.m->browser, reviews, 8), 7);
   EXPECT_EQ(bar, 0x17);
   EXPECT_EQ(beside, 0x07);
   EXPECT_EQ(mark, TestContent::screen_mark(control::kReviewsMenuScreen));

@@ -51,9 +51,9 @@ platform::Frame show(TestPc& r, int shot, Nanos key_at) {
   platform::Frame frame;
   r.host.at(key_at - ms(10), [&](platform::Machine& pc) { pc.render(frame); });
   r.host.tap(key_at, kEnter);
-  r.m->picture.picture_offset = control::kScreenShotPictures[shot];
-  r.m->picture.palette_offset = control::kScreenShotPictures[shot] + control::kPictureBytes;
-  screen::show_picture(*r.pc, r.m->picture, r.m->fades, r.m->fonts, r.m->container);
+  const uint32_t picture = control::kScreenShotPictures[shot];
+  screen::show_picture(*r.pc, {picture, picture + control::kPictureBytes}, r.m->fades, r.m->fonts,
+                       r.m->container);
   return frame;
 }
 
@@ -63,7 +63,6 @@ TEST(Picture, PixelsAndPaletteShowWithEveryGranularity) {
     TestPc r(" nosb", {}, uint16_t(granularity));
     r.start();
     const platform::Frame frame = show(r, shot, ms(2000));
-    EXPECT_EQ(r.m->picture.window_granularity, granularity);
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
     // Picture indexes count the intro and closing pictures first.
@@ -89,9 +88,8 @@ TEST(Picture, AKeyAlreadyWaitingEndsThePictureAfterItsFadeIn) {
   r.host.every(ms(1), ms(5000), ms(1), [&](platform::Machine& pc) {
     brightest = std::max(brightest, pc.snapshot().dac[63]);
   });
-  r.m->picture.picture_offset = control::kIntroPicture1;
-  r.m->picture.palette_offset = control::kIntroPalette1;
-  screen::show_picture(*r.pc, r.m->picture, r.m->fades, r.m->fonts, r.m->container);
+  screen::show_picture(*r.pc, {control::kIntroPicture1, control::kIntroPalette1}, r.m->fades,
+                       r.m->fonts, r.m->container);
   EXPECT_EQ(brightest, 62);
   // Two tick waits and two fades: well under three seconds.
   EXPECT_LT(r.pc->now(), ms(3000));

@@ -21,15 +21,14 @@ TEST(Fades, FadeInEndsOneLevelShortAndFadeOutEndsBlack) {
   auto& m = *r.m;
   // All 63 (shows as 62), a ramp, and 1s (stay 0 throughout).
   for (size_t i = 0; i < 768; ++i) m.fades.fade_source[i] = i < 256 ? 63 : i < 512 ? i % 64 : 1;
-  m.fades.wait_length = 0;
   m.fades.fade_step = 0;
-  screen::fade_in_step(*r.pc, m.fades);
+  screen::fade_in_step(*r.pc, m.fades, 0);
   auto level0 = dac(*r.pc);
   EXPECT_TRUE(std::all_of(level0.begin(), level0.end(), [](uint8_t v) { return v == 0; }))
       << "level 0 is the black palette";
   bool ones_stayed_zero = true;
   while (m.fades.fade_step != screen::kFadeLevels) {
-    screen::fade_in_step(*r.pc, m.fades);
+    screen::fade_in_step(*r.pc, m.fades, 0);
     auto d = dac(*r.pc);
     ones_stayed_zero &= std::all_of(d.begin() + 512, d.end(), [](uint8_t v) { return v == 0; });
   }
@@ -40,9 +39,8 @@ TEST(Fades, FadeInEndsOneLevelShortAndFadeOutEndsBlack) {
   }
   EXPECT_EQ(full[0], 62);
 
-  m.fades.wait_length = screen::kFadeWaitUs;
   const auto before = r.pc->now();
-  screen::fade_out(*r.pc, m.fades);
+  screen::fade_out(*r.pc, m.fades, 3000);
   EXPECT_EQ(m.fades.fade_step, screen::kFadedOut);
   auto black = dac(*r.pc);
   EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](uint8_t v) { return v == 0; }));
@@ -90,9 +88,9 @@ TEST(Fonts, FontChoiceSelectsNormalSmallOrTheRomFont) {
     r.start();
     r.m->fonts.font_choice = c.choice;
     screen::set_text_mode(*r.pc, r.m->fonts, r.m->container);
-    EXPECT_EQ(r.m->fonts.font_offset, c.offset) << int(c.choice);
     const bool small = c.offset == control::kSmallFontOffset;
-    EXPECT_EQ(r.m->fonts.font_buffer[16 * 'A' + 3], TestContent::font_row(small, 'A', 3));
+    EXPECT_EQ(r.m->fonts.font_buffer[16 * 'A' + 3], TestContent::font_row(small, 'A', 3))
+        << int(c.choice);
   }
 }
 

@@ -79,7 +79,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
       EXPECT_EQ(text_char(*r.pc, 0, 0), TestContent::screen_mark(section.screen));
     });
     w.add(w.article_up(article.offset), kEsc, [&r, &m, &article] {
-      EXPECT_EQ(m.reader.article_length, article.length);
+      EXPECT_EQ(m.reader.article.length, article.length);
       EXPECT_EQ(text_char(*r.pc, 1, 5), TestContent::article_mark(article.offset));
       const int last_row = int(article.length / 160) - 1;
       EXPECT_EQ(text_string(*r.pc, 1 + last_row, 0, 3).substr(0, std::to_string(last_row).size()),
@@ -118,9 +118,9 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
     EXPECT_EQ(song_offset(), control::kSongOffsets[0]) << "the closing run plays slot 1";
     EXPECT_EQ(m.program.state, control::RunState::kClosingRun);
   });
+  // With no key pressed: it scrolls by itself.
   const auto closing_runs = [&] {
-    return m.reader.article_offset == control::kClosingTextOffset && m.reader.auto_scroll == 1 &&
-           m.reader.top_article_row > 10;
+    return m.reader.article.offset == control::kClosingTextOffset && m.reader.top_article_row > 10;
   };
   w.add(closing_runs, 0, [&] { EXPECT_EQ(text_char(*r.pc, 0, 0), ' '); });
 

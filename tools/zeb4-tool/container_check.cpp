@@ -9,7 +9,7 @@ std::vector<std::string> check_container(ByteView container) {
   std::vector<std::string> problems;
   if (container.size() != control::kContainerBytes) {
     problems.push_back("the file is " + std::to_string(container.size()) +
-                       " bytes, a container is 4,790,728");
+                       " bytes, a container is " + std::string(control::kContainerBytesText));
   }
   for (const auto& row : control::kCatalogue) {
     const std::string at_row = std::string(row.name) + " at " + std::to_string(row.offset) + ": ";

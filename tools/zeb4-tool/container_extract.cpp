@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 std::vector<ExtractedFile> extract_files(ByteView container) {
   if (container.size() != control::kContainerBytes) {
     throw ImportError("the file is " + std::to_string(container.size()) +
-                      " bytes, a container is 4,790,728");
+                      " bytes, a container is " + std::string(control::kContainerBytesText));
   }
   std::vector<ExtractedFile> files;
   for (const auto& row : control::kCatalogue) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "control/catalogue.h"
+#include "platform/little_endian.h"
 
 namespace zeb4::tool {
 
@@ -26,11 +27,6 @@ constexpr uint8_t kCode[] = {
 };
 static_assert(sizeof kCode == kMessageOffset);
 
-void put16(Bytes& out, size_t at, uint32_t value) {
-  out[at] = static_cast<uint8_t>(value);
-  out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 }  // namespace
 
 Bytes make_dos_program() {
@@ -39,19 +35,21 @@ Bytes make_dos_program() {
   // MZ header: the file is 89 pages of 512 bytes, the last one holding 372.
   out[0] = 'M';
   out[1] = 'Z';
-  put16(out, 0x02, kTotal % kPageBytes);                     // bytes in the last page
-  put16(out, 0x04, (kTotal + kPageBytes - 1) / kPageBytes);  // pages in the file
-  put16(out, 0x06, 0);                                       // relocations
-  put16(out, 0x08, kHeaderBytes / kParagraphBytes);          // header size in paragraphs
-  put16(out, 0x0A, 0);                                       // extra paragraphs needed
-  put16(out, 0x0C, 0xFFFF);                                  // extra paragraphs wanted
-  put16(out, 0x0E, 0);                                       // initial SS, relative to the image
-  put16(out, 0x10, kStackPointer);                           // initial SP
-  put16(out, 0x12, 0);                                       // checksum (unused)
-  put16(out, 0x14, 0);                                       // initial IP
-  put16(out, 0x16, 0);                                       // initial CS, relative to the image
-  put16(out, 0x18, 0x1C);                                    // relocation table offset
-  put16(out, 0x1A, 0);                                       // overlay number
+  platform::put_le16(&out[0x02], uint16_t(kTotal % kPageBytes));  // bytes in the last page
+  platform::put_le16(&out[0x04],
+                     uint16_t((kTotal + kPageBytes - 1) / kPageBytes));  // pages in the file
+  platform::put_le16(&out[0x06], uint16_t(0));                           // relocations
+  platform::put_le16(&out[0x08],
+                     uint16_t(kHeaderBytes / kParagraphBytes));  // header size in paragraphs
+  platform::put_le16(&out[0x0A], uint16_t(0));                   // extra paragraphs needed
+  platform::put_le16(&out[0x0C], uint16_t(0xFFFF));              // extra paragraphs wanted
+  platform::put_le16(&out[0x0E], uint16_t(0));              // initial SS, relative to the image
+  platform::put_le16(&out[0x10], uint16_t(kStackPointer));  // initial SP
+  platform::put_le16(&out[0x12], uint16_t(0));              // checksum (unused)
+  platform::put_le16(&out[0x14], uint16_t(0));              // initial IP
+  platform::put_le16(&out[0x16], uint16_t(0));              // initial CS, relative to the image
+  platform::put_le16(&out[0x18], uint16_t(0x1C));           // relocation table offset
+  platform::put_le16(&out[0x1A], uint16_t(0));              // overlay number
   std::memcpy(out.data() + kHeaderBytes, kCode, sizeof kCode);
   const size_t message = kHeaderBytes + kMessageOffset;
   std::memcpy(out.data() + message, kDosMessage, sizeof kDosMessage - 1);

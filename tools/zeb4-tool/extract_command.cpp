@@ -43,7 +43,7 @@ int run_extract(const std::vector<std::string>& args) {
     const ContainerFile container = read_container_file(names[0]);
     if (container.bytes.size() != control::kContainerBytes) {
       throw ImportError(shown + ": the file is " + std::to_string(container.bytes.size()) +
-                        " bytes, a container is 4,790,728");
+                        " bytes, a container is " + std::string(control::kContainerBytesText));
     }
     if (container.extra_bytes > 0) {
       std::fprintf(stderr, "zeb4-tool extract: %s: warning: %s\n", shown.c_str(),

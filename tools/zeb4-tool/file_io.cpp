@@ -26,8 +26,8 @@ ContainerFile read_container_file(const fs::path& path) {
 }
 
 std::string extra_bytes_warning(uint64_t extra_bytes) {
-  return std::to_string(extra_bytes) +
-         " bytes follow the container's 4,790,728; the magazine never reads them";
+  return std::to_string(extra_bytes) + " bytes follow the container's " +
+         std::string(control::kContainerBytesText) + "; the magazine never reads them";
 }
 
 std::string dos_size_problem(const ContainerFile& file) {

@@ -17,7 +17,7 @@ constexpr uint64_t kLargestTextSourceBytes = 1u << 20;  // raw cells, ANSI art o
 constexpr uint64_t kLargestPngBytes = 16u << 20;        // 640x480 at 16-bit RGBA is 2.4 MB
 constexpr uint64_t kLargestFontBytes = 4u << 20;        // 65,536 glyphs of 32 rows and a table
 
-const std::vector<std::string_view> kTextExtensions = {".bin", ".ans", ".txt"};
+const std::vector<std::string_view> kTextFileExtensions = text_extensions();
 
 // clang-format off
 const Importer kImporters[] = {
@@ -25,7 +25,7 @@ const Importer kImporters[] = {
      .largest_source_bytes = kLargestModuleBytes, .source_is = "a module the reader can load",
      .own_thread = false, .import = import_module_item, .extract = extract_module,
      .describe = describe_module, .check = check_module},
-    {.kind = ItemKind::kArticle, .name = "article", .extensions = kTextExtensions,
+    {.kind = ItemKind::kArticle, .name = "article", .extensions = kTextFileExtensions,
      .largest_source_bytes = kLargestTextSourceBytes, .source_is = "a text source",
      .own_thread = false, .import = import_text_item, .extract = extract_text,
      .describe = describe_text, .check = nullptr},
@@ -33,7 +33,7 @@ const Importer kImporters[] = {
      .largest_source_bytes = 0, .source_is = "",
      .own_thread = false, .import = make_blank_row, .extract = nullptr,
      .describe = describe_text, .check = check_blank_row},
-    {.kind = ItemKind::kTextScreen, .name = "text screen", .extensions = kTextExtensions,
+    {.kind = ItemKind::kTextScreen, .name = "text screen", .extensions = kTextFileExtensions,
      .largest_source_bytes = kLargestTextSourceBytes, .source_is = "a text source",
      .own_thread = false, .import = import_text_item, .extract = extract_text,
      .describe = describe_text, .check = nullptr},

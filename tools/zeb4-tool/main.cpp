@@ -21,6 +21,7 @@ constexpr Command (*kCommands[])() = {
     zeb4::tool::check_command,
     zeb4::tool::extract_command,
     zeb4::tool::list_command,
+    zeb4::tool::names_command,
     zeb4::tool::render_command,
     zeb4::tool::web_command,
 };
@@ -47,7 +48,7 @@ int run_tool(int argc, char** argv) {
     return 0;
   }
   if (words[0] == "--version") {
-    std::printf("zeb4-tool 0.1.0\n");
+    std::printf("zeb4-tool %s\n", ZEB4_VERSION);
     return 0;
   }
   for (const auto& command : commands) {

@@ -157,8 +157,7 @@ int render(const Options& o) {
     std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
-  const uint32_t offset =
-      o.song == 0 ? 0 : control::kCatalogue[static_cast<size_t>(o.song - 1)].offset;
+  const uint32_t offset = o.song == 0 ? 0 : control::kSongOffsets[static_cast<size_t>(o.song - 1)];
   if (const std::string problem = module_problem(file, offset); !problem.empty()) {
     if (o.song != 0) {
       std::fprintf(stderr, "zeb4-tool render: %s: song slot %d %s\n", shown_input.c_str(), o.song,

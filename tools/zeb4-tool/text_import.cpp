@@ -1,5 +1,6 @@
 #include "zeb4-tool/text_import.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "zeb4-tool/ansi_export.h"
@@ -62,9 +63,17 @@ constexpr uint8_t kLastFrameCode = 0xDF;
 
 TextFormat text_format(const std::filesystem::path& path) {
   const std::string extension = path.extension().string();
-  if (extension == ".bin") return TextFormat::kCells;
-  if (extension == ".ans") return TextFormat::kAnsi;
+  for (const auto& e : kTextExtensions) {
+    if (e.extension == extension) return e.format;
+  }
   return TextFormat::kMarkup;
+}
+
+std::string_view extension_of(TextFormat format) {
+  for (const auto& e : kTextExtensions) {
+    if (e.format == format) return e.extension;
+  }
+  throw std::logic_error("a text format without an extension");
 }
 
 bool blank_cell(uint8_t code) {
@@ -104,10 +113,16 @@ ImportedItem import_text_item(const ImportSource& source) {
   return item;
 }
 
+std::vector<std::string_view> text_extensions() {
+  std::vector<std::string_view> extensions;
+  for (const auto& e : kTextExtensions) extensions.push_back(e.extension);
+  return extensions;
+}
+
 std::vector<ExportedFile> extract_text(ByteView cells) {
   std::vector<ExportedFile> files;
-  files.push_back({".bin", Bytes(cells.begin(), cells.end())});
-  files.push_back({".ans", export_ansi(cells)});
+  files.push_back({extension_of(TextFormat::kCells), Bytes(cells.begin(), cells.end())});
+  files.push_back({extension_of(TextFormat::kAnsi), export_ansi(cells)});
   return files;
 }
 

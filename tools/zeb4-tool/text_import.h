@@ -2,8 +2,10 @@
 // markup, fitted to their catalogue slot.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "control/catalogue.h"
 #include "zeb4-tool/bytes.h"
@@ -13,6 +15,19 @@
 namespace zeb4::tool {
 
 enum class TextFormat { kCells, kAnsi, kMarkup };
+
+// A text item's file extensions and what each holds, in the order build
+// tries them.
+struct TextExtension {
+  std::string_view extension;
+  TextFormat format;
+};
+inline constexpr std::array<TextExtension, 3> kTextExtensions = {{
+    {".bin", TextFormat::kCells},
+    {".ans", TextFormat::kAnsi},
+    {".txt", TextFormat::kMarkup},
+}};
+std::vector<std::string_view> text_extensions();
 
 // The slot's bytes for one text item: a text screen (exactly 25 rows; shorter
 // ANSI and markup pages are padded) or an article block (padded with blank
