@@ -181,9 +181,13 @@ void Machine::idle_until(Nanos t) {
   }
   // Never past `stop`, however late the sleep ended: the program polls for
   // what happens there (a retrace pulse lasts 64 us). A sleep that input
-  // ended early lets time run as far as the lead allows.
+  // ended early goes no further than the clock, so that the program sees
+  // the input at once; short of a sleep, time runs as far as the lead allows.
+  scheduler_->limit_lag();
+  const bool sleeps = stop > scheduler_->host_clock() + Scheduler::kMaxLead;
   const Nanos clock = wait_for_clock(stop);
-  advance_to(std::min(stop, std::max(now(), clock + Scheduler::kMaxLead)));
+  const Nanos reach = sleeps && clock < stop ? clock : clock + Scheduler::kMaxLead;
+  advance_to(std::min(stop, std::max(now(), reach)));
 }
 
 // --- memory -------------------------------------------------------------------

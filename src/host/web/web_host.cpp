@@ -76,14 +76,7 @@ void WebHost::service(platform::Machine& machine) {
   }
   keys_.run_due(machine.now());
   send_pending_audio();
-  uint64_t generation = machine.display_generation();
-  const bool changed = !shown_any_ || generation != shown_generation_;
-  if (changed) {
-    machine.render(frame_);
-    present_frame(frame_);
-    shown_generation_ = generation;
-    shown_any_ = true;
-  }
+  const bool changed = present_if_changed(machine);
   if (page_wants_snapshot()) {
     std::ostringstream json;
     write_state_json(json, machine.snapshot());
@@ -91,6 +84,17 @@ void WebHost::service(platform::Machine& machine) {
   }
   next_present_ = machine.now() + (changed ? kPresentInterval : kStillInterval);
   yield_if_busy();
+}
+
+bool WebHost::present_if_changed(platform::Machine& machine) {
+  const uint64_t generation = machine.display_generation();
+  if (shown_any_ && generation == shown_generation_) return false;
+  machine.render(frame_);
+  present_frame(frame_);
+  shown_generation_ = generation;
+  shown_any_ = true;
+  last_present_ = machine.now();
+  return true;
 }
 
 void WebHost::handle(platform::Machine& machine, const PageEvent& e) {
@@ -121,6 +125,11 @@ void WebHost::yield_if_busy() {
 
 void WebHost::sleep_until(Nanos deadline) {
   if (!machine_ || !pending_.empty()) return;
+  // What a key changed goes to the canvas before the page sleeps, so that
+  // the browser shows it at its next animation frame, not a still
+  // screen's look later; at most at the display's rate.
+  if (machine_->now() >= last_present_ + kPresentInterval && present_if_changed(*machine_))
+    next_present_ = machine_->now() + kPresentInterval;
   const Nanos wake = wake_time(*machine_, deadline);
   auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
                                                              std::chrono::steady_clock::now());

@@ -51,12 +51,15 @@ class WebHost : public platform::HostLink {
  private:
   void handle(platform::Machine& machine, const PageEvent& e);
   void yield_if_busy();
+  // Draws the frame on the canvas if it changed; true if it did.
+  bool present_if_changed(platform::Machine& machine);
   void send_pending_audio();
 
   platform::Machine* machine_ = nullptr;
   std::deque<PageEvent> pending_;
   KeyFeed keys_;
   platform::Nanos next_present_ = 0;
+  platform::Nanos last_present_ = -platform::kNanosPerSecond;
   uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   double last_yield_ms_ = 0;
