@@ -12,8 +12,11 @@ namespace {
 
 constexpr int kWantedRateHz = 48'000;
 // Each callback wakes the audio thread, so fewer and larger ones cost less;
-// but a volume change waits for the next one. 10 ms at 48 kHz.
-constexpr Uint16 kWantedFrames = 480;
+// but a volume change waits for the next one. About 10.7 ms at 48 kHz. A
+// power of two: SDL's dummy driver rounds other sizes up to one, and SDL
+// 2.26 then calls back with the rounded length into a buffer of the size
+// asked for.
+constexpr Uint16 kWantedFrames = 512;
 // PulseAudio (and PipeWire's pulse server) asks for a quarter of what it
 // holds at a time, and SDL asks it to hold one callback, which leaves the
 // device a few milliseconds of reserve: a busy machine's scheduler makes
@@ -50,7 +53,9 @@ int pulse_latency_ms() {
   if (const char* own = SDL_getenv(kPulseLatencyVariable); own && std::atoi(own) > 0) {
     return std::atoi(own);
   }
-  const int ms = int(std::lround(1000.0 * kPulseHeldCallbacks * kWantedFrames / kWantedRateHz));
+  // Whole milliseconds, rounded up: each request is then a callback, and now
+  // and then a little more.
+  const int ms = int(std::ceil(1000.0 * kPulseHeldCallbacks * kWantedFrames / kWantedRateHz));
   SDL_setenv(kPulseLatencyVariable, std::to_string(ms).c_str(), 0);
   return ms;
 }

@@ -12,6 +12,7 @@
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
+#include "host/sdl_window_loss.h"
 #include "host/sharp_scale.h"
 
 namespace zeb4::host {
@@ -73,6 +74,8 @@ void SdlHost::pump_events(platform::Machine& machine) {
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle_event(machine, e);
   }
+  // Destroyed by the window system: ends as a closed window does.
+  if (window_lost()) throw platform::HostStop{0};
 }
 
 void SdlHost::present_if_changed(platform::Machine& machine, bool force) {
