@@ -1,6 +1,7 @@
 # Shared by the window scripts (sourced, not run): a private Xvfb display and
 # a zeb4 window on it in a scratch directory.
-#   start_display [WxH]      sets DISPLAY, XVFB_PID (screen 1280x1024 unless given)
+#   start_display [WxH]      sets DISPLAY, XVFB_PID (screen 1280x1024 unless given;
+#                            XVFB_ARGS are passed on, such as -fbdir DIR)
 #   start_zeb4 BUILD ARGS..  sets ZEB4_PID, RUN_DIR (with ZEB-4.EXE when built)
 #   find_window SECONDS      sets WINDOW_ID or fails
 #   stop_all                 ends what this file started
@@ -12,7 +13,7 @@ RUN_DIR=""
 start_display() {
   # Xvfb picks a free display itself and writes its number to the fd given.
   number_file=$(mktemp "${TMPDIR:-/tmp}/zeb4-display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp ${XVFB_ARGS:-} 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break

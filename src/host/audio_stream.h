@@ -119,7 +119,8 @@ class StreamResampler {
   ResamplerStats stats() const;
   // The device played silence before this callback (it ran dry): what
   // comes next fades in, as after a dropout of the FIFO.
-  void resume_after_device_dropout() { gain_ = 0; }
+  // (The sample being interpolated is given up to silence too.)
+  void resume_after_device_dropout() { gain_ = previous_ = current_ = 0; }
   // Output frames of silence since the stream last stopped or ran dry (0
   // while it plays): the device has been given the whole fade.
   uint64_t silent_frames() const { return silent_frames_.load(std::memory_order_relaxed); }

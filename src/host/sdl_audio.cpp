@@ -17,11 +17,10 @@ constexpr int kWantedRateHz = 48'000;
 // 2.26 then calls back with the rounded length into a buffer of the size
 // asked for.
 constexpr Uint16 kWantedFrames = 512;
-// PulseAudio (and PipeWire's pulse server) asks for a quarter of what it
-// holds at a time, and SDL asks it to hold one callback, which leaves the
-// device a few milliseconds of reserve: a busy machine's scheduler makes
-// the audio thread that late often enough for it to run dry. Held at four
-// callbacks, each request is one callback and the reserve is three.
+// PulseAudio asks for a quarter of what it holds at a time, and SDL asks it to hold one callback,
+// which leaves the device a few milliseconds of reserve: a busy machine's scheduler makes the audio
+// thread that late often enough for it to run dry. Held at four callbacks, each request is one
+// callback and the reserve is three.
 constexpr int kPulseHeldCallbacks = 4;
 constexpr const char* kPulseLatencyVariable = "PULSE_LATENCY_MSEC";
 // SDL's other drivers (ALSA) hold two callbacks.
@@ -44,8 +43,6 @@ constexpr uint64_t kSettledCallbacks = 4;
 constexpr double kSettledBuffers = 3;
 constexpr double kLongestStartS = 2;
 
-}  // namespace
-
 // The latency the pulse client library gives our stream, in milliseconds:
 // the reader's own setting, or four callbacks. Set before SDL's pulse
 // driver connects; the library reads it when the stream is made.
@@ -59,6 +56,8 @@ int pulse_latency_ms() {
   SDL_setenv(kPulseLatencyVariable, std::to_string(ms).c_str(), 0);
   return ms;
 }
+
+}  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(int volume_percent, std::string& why_not) {
   const int pulse_ms = pulse_latency_ms();
@@ -99,9 +98,13 @@ std::unique_ptr<SdlAudio> SdlAudio::open(int volume_percent, std::string& why_no
   }
   const SDL_AudioSpec& got = audio->device_format_;
   const char* driver = SDL_GetCurrentAudioDriver();
-  audio->device_held_frames_ = driver && std::string(driver) == "pulseaudio"
-                                   ? size_t(std::lround(double(pulse_ms) * got.freq / 1000.0))
-                                   : size_t{kOtherHeldCallbacks} * got.samples;
+  // A reader's PULSE_LATENCY_MSEC below two callbacks cannot be had: SDL
+  // waits for room for a whole one.
+  const size_t other_held = size_t{kOtherHeldCallbacks} * got.samples;
+  audio->device_held_frames_ =
+      driver && std::string(driver) == "pulseaudio"
+          ? std::max(other_held, size_t(std::lround(double(pulse_ms) * got.freq / 1000.0)))
+          : other_held;
   audio->reserve_ =
       std::make_unique<DeviceReserve>(double(got.freq), audio->device_held_frames_,
                                       size_t(std::lround(kDropoutToleranceMs * got.freq / 1000.0)));

@@ -274,6 +274,22 @@ TEST(StreamResampler, ARestartAfterADropoutFadesInWithoutAClick) {
 
 // At equal rates with the FIFO held at its target the ratio stays 1, so the
 // output is the stream itself, one sample late, wherever no fade is due.
+TEST(StreamResampler, AfterTheDeviceRanDryTheStreamFadesBackIn) {
+  AudioFifo fifo(1 << 14);
+  StreamResampler resampler(fifo, 16000, 48000, 240);
+  push_chunks(fifo, std::vector<uint8_t>(4000, 0xff));
+  std::vector<int16_t> out;
+  for (int i = 0; i < 4; ++i) play(resampler, 256, out);
+  ASSERT_EQ(out.back(), int16_t{0x7f << 8});
+  // The device played silence after `out`: the next callback starts there.
+  resampler.resume_after_device_dropout();
+  std::vector<int16_t> after;
+  for (int i = 0; i < 4; ++i) play(resampler, 256, after);
+  after.insert(after.begin(), 0);
+  EXPECT_LE(largest_step(after), kClick);
+  EXPECT_EQ(after[4 * 48], int16_t{0x7f << 8});  // back in full within 4 ms
+}
+
 TEST(StreamResampler, BetweenFadesTheSamplesAreTheStreamsOwn) {
   constexpr size_t kBase = 100, kFrames = 50;
   AudioFifo fifo(4096);
