@@ -37,10 +37,10 @@ constexpr Uint32 kFinishPollMs = 2;
 constexpr Uint32 kLongestFinishMs = 500;
 // At the start the device has settled when it has asked a few times (a
 // device may take one buffer, then wait long before it plays) and holds no
-// more than a few buffers beyond what it has played; it is given this long
-// at most.
+// more than what it holds at most and a buffer beyond what it has played; it
+// is given this long at most. (Asked for less, a device that holds four
+// buffers never settles, and the first picture waits the whole time.)
 constexpr uint64_t kSettledCallbacks = 4;
-constexpr double kSettledBuffers = 3;
 constexpr double kLongestStartS = 2;
 
 // The latency the pulse client library gives our stream, in milliseconds:
@@ -142,7 +142,8 @@ void SdlAudio::start_device() {
   SDL_PauseAudioDevice(device_, 0);
   const double per_second = double(SDL_GetPerformanceFrequency());
   const Uint64 start = SDL_GetPerformanceCounter();
-  const double settled_s = kSettledBuffers * double(device_format_.samples) / device_format_.freq;
+  const double settled_s =
+      double(device_held_frames_ + device_format_.samples) / device_format_.freq;
   while (double(SDL_GetPerformanceCounter() - start) / per_second < kLongestStartS) {
     const Uint64 first = first_callback_.load(std::memory_order_acquire);
     if (first != 0 && callbacks_.load(std::memory_order_relaxed) >= kSettledCallbacks) {
