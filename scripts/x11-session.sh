@@ -1,6 +1,7 @@
 # Shared by the window scripts (sourced, not run): a private Xvfb display and
 # a zeb4 window on it in a scratch directory.
-#   start_display [WxH]      sets DISPLAY, XVFB_PID (screen 1280x1024 unless given)
+#   start_display [WxH]      sets DISPLAY, XVFB_PID (screen 1280x1024 unless given;
+#                            XVFB_ARGS are passed on, such as -fbdir DIR)
 #   start_zeb4 BUILD ARGS..  sets ZEB4_PID, RUN_DIR (with ZEB-4.EXE when built)
 #   find_window SECONDS      sets WINDOW_ID or fails
 #   reach REF.png NAME [S]   waits (up to S seconds, default 45) for the window
@@ -17,8 +18,9 @@ start_display() {
   number_file=$(mktemp "${TMPDIR:-/tmp}/zeb4-display.XXXXXX")
   # With XVFB_FBDIR the server keeps its screen in a file there
   # (Xvfb_screen0, XWD), which a measure can read without asking anyone.
+  # shellcheck disable=SC2086
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp \
-    ${XVFB_FBDIR:+-fbdir "$XVFB_FBDIR"} 3>"$number_file" >/dev/null 2>&1 &
+    ${XVFB_FBDIR:+-fbdir "$XVFB_FBDIR"} ${XVFB_ARGS:-} 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break

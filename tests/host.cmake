@@ -4,6 +4,9 @@ add_executable(zeb4_png_check ${CMAKE_CURRENT_SOURCE_DIR}/host/png_check/png_che
 target_link_libraries(zeb4_png_check PRIVATE zeb4_host zeb4_options)
 add_executable(zeb4_sound_check ${CMAKE_CURRENT_SOURCE_DIR}/host/sound_check/sound_check.cpp)
 target_link_libraries(zeb4_sound_check PRIVATE zeb4_options)
+# The window's start-up as the X server shows it (scripts/measure-window-sound-idle).
+add_executable(zeb4_frame_watch ${CMAKE_CURRENT_SOURCE_DIR}/host/frame_watch/frame_watch.cpp)
+target_link_libraries(zeb4_frame_watch PRIVATE zeb4_options)
 # The window sharpness test's tools: strokes measured, the window captured.
 add_executable(zeb4_stroke_check ${CMAKE_CURRENT_SOURCE_DIR}/host/stroke_check/stroke_check.cpp)
 target_link_libraries(zeb4_stroke_check PRIVATE zeb4_host zeb4_options)

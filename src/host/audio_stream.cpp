@@ -111,6 +111,40 @@ size_t AudioFifo::size() const {
   return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
 }
 
+// Half a percent: more than any device clock is off, far less than the
+// lateness that empties a device.
+constexpr double kCreep = 0.005;
+
+DeviceReserve::DeviceReserve(double rate_hz, size_t capacity_frames, size_t tolerance_frames)
+    : rate_hz_(rate_hz), capacity_(double(capacity_frames)), tolerance_(double(tolerance_frames)) {}
+
+uint64_t DeviceReserve::on_request(double seconds, size_t frames) {
+  uint64_t dry = 0;
+  double left = 0;
+  if (held_ >= 0) {
+    const double elapsed = seconds - last_seconds_;
+    left = held_ - elapsed * rate_hz_;
+    // A device fills itself at once when it starts, and may take long before
+    // it plays: the first request at its pace is when it began.
+    if (!playing_ && elapsed * rate_hz_ >= double(frames) / 2) {
+      playing_ = true;
+      left = std::max(left, capacity_ - double(frames));
+    }
+    if (playing_) {
+      if (left < -tolerance_) dry = uint64_t(-left);
+      left = std::max(left, 0.0);
+      held_sum_ += left;
+      ++requests_;
+    }
+  }
+  // A device never holds more than its capacity, and while it asks at its
+  // pace it holds that much: the estimate creeps back up to it, so that a
+  // device clock slower than ours by up to the creep does not drag it down.
+  held_ = std::min(capacity_, std::max(left, 0.0) + double(frames) * (1 + kCreep));
+  last_seconds_ = seconds;
+  return dry;
+}
+
 StreamResampler::StreamResampler(AudioFifo& fifo, uint32_t input_rate_hz, uint32_t output_rate_hz,
                                  size_t target_fill)
     : fifo_(fifo),

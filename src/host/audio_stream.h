@@ -64,6 +64,33 @@ class AudioFifo {
   std::atomic<size_t> recent_largest_push_{0};
 };
 
+// What the audio device still holds when it asks for more, estimated from
+// the times of its requests: a device asks when it has room for a buffer, so
+// a request that comes later than what it held lasted means that it ran dry
+// and played silence in between. SDL tells neither; this is how such a
+// dropout is counted at all, and how the stream after it is faded in.
+class DeviceReserve {
+ public:
+  // `capacity_frames`: what the device holds at most, its latency;
+  // `tolerance_frames`: lateness below this is the clock's jitter.
+  DeviceReserve(double rate_hz, size_t capacity_frames, size_t tolerance_frames);
+  // A request for `frames` at `seconds` on a steady clock. Returns the
+  // frames of silence that the device played since the last request.
+  uint64_t on_request(double seconds, size_t frames);
+  // What the device held at the requests, on average (frames).
+  double mean_held() const { return requests_ > 0 ? held_sum_ / double(requests_) : 0; }
+
+ private:
+  double rate_hz_ = 0;
+  double capacity_ = 0;
+  double tolerance_ = 0;
+  double held_ = -1;  // after the last request's buffer; negative before the first
+  bool playing_ = false;
+  double last_seconds_ = 0;
+  double held_sum_ = 0;
+  uint64_t requests_ = 0;
+};
+
 struct ResamplerStats {
   uint64_t dropouts = 0;          // times the stream ran dry and came back without having ended
   double dropout_ms = 0;          // the silence those dropouts cost, in total
@@ -90,6 +117,10 @@ class StreamResampler {
   // Fills `frames` mono samples for the device (signed 16-bit).
   void fill_output(int16_t* out, size_t frames);
   ResamplerStats stats() const;
+  // The device played silence before this callback (it ran dry): what
+  // comes next fades in, as after a dropout of the FIFO.
+  // (The sample being interpolated is given up to silence too.)
+  void resume_after_device_dropout() { gain_ = previous_ = current_ = 0; }
   // Output frames of silence since the stream last stopped or ran dry (0
   // while it plays): the device has been given the whole fade.
   uint64_t silent_frames() const { return silent_frames_.load(std::memory_order_relaxed); }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,13 @@ class SdlAudio {
   void set_muted(bool muted);
 
   ResamplerStats stats() const { return resampler_->stats(); }
+  // The device's dropouts: times it ran dry between two callbacks, and the
+  // silence it played then.
+  uint64_t device_dropouts() const { return device_dropouts_.load(std::memory_order_relaxed); }
+  double device_dropout_ms() const;
+  // --report's lines: the formats, the FIFO, the dropouts, and the latency
+  // a reader hears.
+  void print_report(std::FILE* out) const;
   const SDL_AudioSpec& device_format() const { return device_format_; }
   double device_buffer_ms() const { return 1000.0 * device_format_.samples / device_format_.freq; }
 
@@ -58,6 +66,11 @@ class SdlAudio {
   std::atomic<uint64_t> callbacks_{0};
   std::unique_ptr<AudioFifo> fifo_;
   std::unique_ptr<StreamResampler> resampler_;
+  size_t device_held_frames_ = 0;           // what the device holds at most
+  std::unique_ptr<DeviceReserve> reserve_;  // the callback's
+  std::atomic<uint64_t> device_dropouts_{0};
+  std::atomic<uint64_t> device_dry_frames_{0};
+  std::atomic<double> device_mean_held_{0.0};  // frames, when it asks
 };
 
 }  // namespace zeb4::host

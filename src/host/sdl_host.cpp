@@ -12,8 +12,8 @@
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
+#include "host/sdl_window_loss.h"
 #include "host/sharp_scale.h"
-#include "io/wav_writer.h"
 
 namespace zeb4::host {
 namespace {
@@ -83,6 +83,8 @@ void SdlHost::pump_events(platform::Machine& machine) {
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle_event(machine, e);
   }
+  // Destroyed by the window system: ends as a closed window does.
+  if (window_lost()) throw platform::HostStop{0};
 }
 
 bool SdlHost::input_ready() {
@@ -277,28 +279,6 @@ void SdlHost::console_out(char c) {
   console_.put(c);
 }
 
-namespace {
-
-void print_audio_report(const SdlAudio& audio) {
-  ResamplerStats s = audio.stats();
-  auto ms = [](double samples) { return 1000.0 * samples / io::WavWriter::kDefaultRateHz; };
-  // Each callback takes its share at once and pushes refill the FIFO
-  // steadily, so it holds half a callback less on average than before one.
-  const double fifo_ms = ms(s.mean_fill - double(s.callback_in) / 2);
-  std::fprintf(
-      stderr,
-      "zeb4: audio %d Hz, device buffer %u frames (%.1f ms), FIFO %.1f ms before each "
-      "callback (target %.1f ms), %.1f ms on average: host-side latency about %.0f ms\n"
-      "zeb4: audio speed ratio %.5f on average; %llu dropouts, %.1f ms in all; "
-      "%llu samples cut from backlogs, %llu silent ones left out\n",
-      audio.device_format().freq, unsigned{audio.device_format().samples}, audio.device_buffer_ms(),
-      ms(s.mean_fill), ms(double(s.target_fill)), fifo_ms, fifo_ms + audio.device_buffer_ms(),
-      s.mean_ratio, static_cast<unsigned long long>(s.dropouts), s.dropout_ms,
-      static_cast<unsigned long long>(s.dropped), static_cast<unsigned long long>(s.skipped));
-}
-
-}  // namespace
-
 int run_window(const HostOptions& options) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw platform::HostError(std::string("no display: ") + SDL_GetError() +
@@ -345,7 +325,7 @@ int run_window(const HostOptions& options) {
                    static_cast<unsigned long long>(host.frames_presented()),
                    video.renderer_name().c_str());
     }
-    if (options.report && audio) print_audio_report(*audio);
+    if (options.report && audio) audio->print_report(stderr);
   }
   std::cout.flush();
   return status;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/sdl_window_loss.h"
 #include "platform/types.h"
 
 namespace zeb4::host {
@@ -130,6 +131,7 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
     input_fd_ = ConnectionNumber(wm.info.x11.display);
   }
 #endif
+  watch_window_loss(window_);
 }
 
 void SdlVideo::remember_settings() {
@@ -162,6 +164,7 @@ SdlVideo::~SdlVideo() {
   if (frame_texture_) SDL_DestroyTexture(frame_texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
+  forget_window();
 }
 
 SDL_Rect SdlVideo::picture_rect() const {

@@ -57,6 +57,62 @@ TEST(AudioFifo, OneProducerOneConsumerThreadLoseNothing) {
   EXPECT_TRUE(in_order);
 }
 
+// A device at 48 kHz that holds 40 ms and asks for 10 ms at a time: the
+// frames of silence it played, request by request, for request times given
+// as the gaps between them (the first four come at once, to fill it).
+struct ReserveCase {
+  const char* what;
+  std::vector<double> gaps_ms;  // before each request after the first four
+  uint64_t dry_frames;          // in all
+};
+
+TEST(DeviceReserve, CountsTheSilenceOfADeviceThatRanDryAndNothingElse) {
+  std::vector<double> steady(500, 10.0);
+  std::vector<double> late = steady;
+  late[100] = 55;                              // 45 ms late: the 30 ms it held last 15 ms too short
+  late.insert(late.begin() + 101, {0, 0, 0});  // it fills itself again
+  std::vector<double> twice_late = steady;     // 25 ms late twice in a row
+  twice_late[100] = twice_late[101] = 35;
+  std::vector<double> jitter;
+  for (int i = 0; i < 500; ++i) jitter.push_back(i % 2 ? 10.8 : 9.2);
+  // A device whose clock runs 0.2 % slow, for a minute, with some jitter.
+  std::vector<double> slow_clock;
+  for (int i = 0; i < 6000; ++i) slow_clock.push_back(i % 2 ? 10.52 : 9.52);
+  std::vector<double> stalled_start = steady;
+  stalled_start[0] = 1700;  // it takes long before it plays
+
+  const ReserveCase cases[] = {
+      {"steady", steady, 0},
+      {"late once", late, 720},
+      {"late twice, the second time with less in hand", twice_late, 960},
+      {"jitter within a millisecond", jitter, 0},
+      {"a slow clock", slow_clock, 0},
+      {"a late start", stalled_start, 0},
+  };
+  for (const ReserveCase& c : cases) {
+    DeviceReserve reserve(48'000, 1920, 48);
+    double t = 0;
+    uint64_t dry = 0;
+    for (int i = 0; i < 4; ++i) dry += reserve.on_request(t, 480);
+    for (double gap : c.gaps_ms) {
+      t += gap / 1000;
+      dry += reserve.on_request(t, 480);
+    }
+    EXPECT_NEAR(double(dry), double(c.dry_frames), 5) << c.what;
+  }
+}
+
+TEST(DeviceReserve, WhatTheDeviceHeldWhenItAskedIsItsLatencyLessOneRequest) {
+  // On time, and with a clock 0.2 % slow and half a millisecond of jitter.
+  for (auto [early, late] : {std::pair{10.0, 10.0}, std::pair{9.52, 10.52}}) {
+    DeviceReserve reserve(48'000, 1920, 48);
+    double t = 0;
+    for (int i = 0; i < 4; ++i) reserve.on_request(t, 480);
+    for (int i = 0; i < 6000; ++i) reserve.on_request(t += (i % 2 ? late : early) / 1000, 480);
+    EXPECT_NEAR(reserve.mean_held(), 1440, 30) << early;  // 30 ms
+  }
+}
+
 constexpr int kFullScale = 32768;
 constexpr int kClick = kFullScale / 20;  // 5 % of full scale in one sample
 
@@ -218,6 +274,22 @@ TEST(StreamResampler, ARestartAfterADropoutFadesInWithoutAClick) {
 
 // At equal rates with the FIFO held at its target the ratio stays 1, so the
 // output is the stream itself, one sample late, wherever no fade is due.
+TEST(StreamResampler, AfterTheDeviceRanDryTheStreamFadesBackIn) {
+  AudioFifo fifo(1 << 14);
+  StreamResampler resampler(fifo, 16000, 48000, 240);
+  push_chunks(fifo, std::vector<uint8_t>(4000, 0xff));
+  std::vector<int16_t> out;
+  for (int i = 0; i < 4; ++i) play(resampler, 256, out);
+  ASSERT_EQ(out.back(), int16_t{0x7f << 8});
+  // The device played silence after `out`: the next callback starts there.
+  resampler.resume_after_device_dropout();
+  std::vector<int16_t> after;
+  for (int i = 0; i < 4; ++i) play(resampler, 256, after);
+  after.insert(after.begin(), 0);
+  EXPECT_LE(largest_step(after), kClick);
+  EXPECT_EQ(after[4 * 48], int16_t{0x7f << 8});  // back in full within 4 ms
+}
+
 TEST(StreamResampler, BetweenFadesTheSamplesAreTheStreamsOwn) {
   constexpr size_t kBase = 100, kFrames = 50;
   AudioFifo fifo(4096);

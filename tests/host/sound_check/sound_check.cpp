@@ -6,9 +6,19 @@
 // every song segment against the headless stream.
 //
 //   zeb4_sound_check RECORDED.raw RATE HEADLESS.wav
+//   zeb4_sound_check --hard-gaps RECORDED.raw RATE [HEADLESS.wav]
+//   zeb4_sound_check --muted-after RECORDED.raw RATE SAMPLE...
 //
 // RECORDED.raw is signed 16-bit little-endian mono at RATE; HEADLESS.wav is
 // the 8-bit stream that `zeb4 --headless --wav` writes.
+//
+// --hard-gaps lists the zero runs that the sound drops into with a step
+// above 5 % of full scale, where no fade reached: a device that ran dry;
+// with HEADLESS.wav, also those of the music itself (its stream resampled
+// to RATE), which has a few short ones of its own.
+// --muted-after gives, for each sample position (where a mute key was
+// pressed), the milliseconds until the sound has fallen silent for good
+// (a silence of at least 200 ms).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -161,9 +171,69 @@ struct Mapped {
   double ratio = 1;       // recorded length per headless length
 };
 
+constexpr double kHardStep = 0.05 * kFullScale;
+constexpr double kShortestGapMs = 0.1;
+constexpr double kMutedMs = 200;
+
+int hard_gaps(const char* what, const std::vector<double>& rec, double rate) {
+  int count = 0;
+  double longest_ms = 0;
+  for (const Run& r : silences(rec, std::max<size_t>(1, size_t(kShortestGapMs * rate / 1000)))) {
+    if (r.begin == 0 || r.end == rec.size()) continue;  // the recording's own edges
+    const double step = std::abs(rec[r.begin - 1]);
+    if (step <= kHardStep) continue;
+    const double ms = double(r.end - r.begin) * 1000.0 / rate;
+    std::printf("%s: hard gap at %.3f s: %.2f ms, entered with a step of %.1f %% of full scale\n",
+                what, double(r.begin) / rate, ms, 100 * step / kFullScale);
+    ++count;
+    longest_ms = std::max(longest_ms, ms);
+  }
+  std::printf("%s: %d hard gaps in %.1f s (longest %.2f ms)\n", what, count,
+              double(rec.size()) / rate, longest_ms);
+  return 0;
+}
+
+int muted_after(const std::vector<double>& rec, double rate, int count, char** positions) {
+  const size_t muted = size_t(kMutedMs * rate / 1000);
+  for (int i = 0; i < count; ++i) {
+    const size_t from = size_t(std::atoll(positions[i]));
+    size_t quiet_from = from, at = from;
+    for (; at < rec.size() && at - quiet_from < muted; ++at) {
+      if (std::abs(rec[at]) > kSilentLevel) quiet_from = at + 1;
+    }
+    if (at - quiet_from < muted) {
+      std::printf("%zu never muted\n", from);
+    } else {
+      std::printf("%zu %.1f\n", from, double(quiet_from - from) * 1000.0 / rate);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 &&
+      (std::strcmp(argv[1], "--hard-gaps") == 0 || std::strcmp(argv[1], "--muted-after") == 0)) {
+    const std::vector<double> rec = read_recording(argv[2]);
+    const double rate = std::atof(argv[3]);
+    if (rec.empty() || rate <= 0) {
+      std::fprintf(stderr, "sound_check: cannot read the recording\n");
+      return 2;
+    }
+    if (argv[1][2] == 'h') {
+      if (argc == 5) {
+        auto wav = read_wav(argv[4]);
+        if (!wav) {
+          std::fprintf(stderr, "sound_check: cannot read %s\n", argv[4]);
+          return 2;
+        }
+        hard_gaps("music", resample(wav->first, wav->second, rate), rate);
+      }
+      return hard_gaps("recording", rec, rate);
+    }
+    return muted_after(rec, rate, argc - 4, argv + 4);
+  }
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s RECORDED.raw RATE HEADLESS.wav\n", argv[0]);
     return 2;
