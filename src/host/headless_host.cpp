@@ -20,13 +20,14 @@ HeadlessHost::HeadlessHost(Script script, platform::Nanos time_limit, io::WavWri
       console_(console) {}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  return std::min(player_.next_time(), time_limit_);
+  return std::min({player_.next_time(), time_limit_, script_end_});
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
   platform::Nanos now = machine.now();
   player_.run_due(machine, now, time_limit_);
   if (now >= time_limit_) throw platform::HostStop{kStatusTimeLimit};
+  if (now >= script_end_ && player_.next_time() == platform::kNever) throw platform::HostStop{0};
 }
 
 void HeadlessHost::sleep_until(platform::Nanos deadline) {

@@ -23,7 +23,7 @@ class HeadlessHost : public platform::HostLink {
 
   platform::Nanos next_service_time() override;
   // Runs every script action that has come due; throws HostStop{124} once
-  // machine time reaches the time limit.
+  // machine time reaches the time limit, HostStop{0} at the script's end.
   void service(platform::Machine& machine) override;
   // Real time only: sleeps until the host clock reaches the deadline.
   void sleep_until(platform::Nanos deadline) override;
@@ -32,6 +32,9 @@ class HeadlessHost : public platform::HostLink {
   void console_out(char c) override;
 
   void attach(platform::Machine& machine) { machine_ = &machine; }
+  // The run ends with status 0 once the script has run to its end (its last
+  // wait included), unless the time limit comes first.
+  void stop_at_script_end() { script_end_ = player_.script().end; }
   size_t actions_done() const { return player_.actions_done(); }
   Console& console() { return console_; }
 
@@ -42,6 +45,7 @@ class HeadlessHost : public platform::HostLink {
   ScriptPlayer player_;
   io::OutputRules outputs_;
   platform::Nanos time_limit_ = platform::kNever;
+  platform::Nanos script_end_ = platform::kNever;
   io::WavWriter* wav_ = nullptr;
   Console console_;
 };

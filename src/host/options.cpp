@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
+#include "control/catalogue.h"
 #include "host/script.h"
 #include "io/decimal.h"
 #include "io/printable.h"
@@ -53,17 +55,26 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
   HostOptions o;
   bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (options_ended || !word.starts_with("--")) {
+    const std::string& arg = args[i];
+    const bool short_option = arg == "-h" || arg == "-V";
+    if (options_ended || (!arg.starts_with("--") && !short_option)) {
       o.command_tail += ' ';
-      o.command_tail += word;
+      o.command_tail += arg;
       continue;
     }
-    if (word == "--") {
+    if (arg == "--") {
       options_ended = true;
       continue;
     }
+    // "--opt=value" is "--opt value"; an option without a value refuses one.
+    const size_t equals = arg.find('=');
+    const std::string word = arg.substr(0, equals);
+    std::optional<std::string> attached;
+    if (equals != std::string::npos) attached = arg.substr(equals + 1);
+    bool value_taken = false;
     auto value = [&]() -> std::string_view {
+      value_taken = true;
+      if (attached) return *attached;
       if (i + 1 >= args.size()) {
         throw HostError("option " + io::printable(word) + " needs a value");
       }
@@ -88,9 +99,9 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       o.integer_scale = true;
     } else if (word == "--fullscreen") {
       o.fullscreen = true;
-    } else if (word == "--help") {
+    } else if (word == "--help" || word == "-h") {
       o.help = true;
-    } else if (word == "--version") {
+    } else if (word == "--version" || word == "-V") {
       o.version = true;
     } else if (word == "--sb-base") {
       std::string_view text = value();
@@ -127,8 +138,15 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       if (!known) throw HostError("option --vbe-granularity: must be 64, 4 or 1");
     } else if (word == "--dir") {
       o.dos_directory = std::filesystem::path(std::string(value()));
+      o.dos_directory_given = true;
+    } else if (word == "--container") {
+      o.container = std::filesystem::path(std::string(value()));
+      if (o.container->empty()) throw HostError("option --container needs a file name");
     } else {
       throw HostError("unknown option " + io::printable(word) + " (see --help)");
+    }
+    if (attached && !value_taken) {
+      throw HostError("option " + io::printable(word) + " takes no value");
     }
   }
   return o;
@@ -137,6 +155,10 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
 platform::MachineConfig machine_config(const HostOptions& o) {
   platform::MachineConfig c;
   c.dos_directory = o.dos_directory;
+  if (o.container) {
+    c.answered_name = control::kContainerName;
+    c.answered_file = *o.container;
+  }
   c.command_tail = o.command_tail;
   c.sound_card_present = !o.no_sound_card;
   c.sound_card_base = o.sb_base;
@@ -146,38 +168,43 @@ platform::MachineConfig machine_config(const HostOptions& o) {
 }
 
 std::string usage_text() {
-  return R"(usage: zeb4 [options] [--] [words for the DOS command tail]
+  return R"(usage: zeb4 [options] [--] [words for the DOS command line]
 
-Runs the ZEB-4 magazine (ZEB-4.EXE in the DOS directory) in a window.
-Words that do not start with -- are passed to the magazine: "zeb4 nosb"
-runs it without sound.
+Opens the ZEB-4 magazine in a window: the container named by --container,
+else ZEB-4.EXE in the current folder (or --dir), else the installed one.
+Words that are not options are passed to the magazine: "zeb4 nosb" reads it
+without sound. Options that take a value accept --opt VALUE and --opt=VALUE.
 
-  --headless            no window, virtual time (with --script)
-  --real-time           headless: machine time follows the wall clock
-  --script FILE         input and capture script for --headless
-  --wav FILE            write the sound card's output stream (headless)
-  --max-time S          headless: stop after S seconds of machine time
-                        (default 3600; exit status 124)
+  --container FILE      the magazine to open, whatever the file's name
+  --dir DIR             the DOS current folder, which holds ZEB-4.EXE
+                        (default: the current folder)
   --scale N             initial window size, N times 640x480
   --integer-scale       show the picture at a whole multiple of 640x480 only
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
-  --volume N            sound level in percent, 0 to 100 (default 100;
-                        Ctrl+M mutes and unmutes)
-  --help, --version
+  --volume N            sound level in percent, 0 to 100 (default: the last
+                        window's, else 100)
+  -h, --help            this help
+  -V, --version         the program's version
+Headless:
+  --headless            no window, virtual time; ends when the script ends
+  --script FILE         input and capture script (see zeb4(1))
+  --wav FILE            write the sound card's output stream as WAV
+  --max-time S          stop after S seconds of machine time (default 3600;
+                        exit status 124)
+  --real-time           machine time follows the wall clock
 Testing:
   --sb-base HEX         sound card base port (default 220)
   --sb-irq N            sound card interrupt line (default 5)
   --no-sound-card       run as if no sound card were fitted
   --vbe-granularity KB  VBE window granularity: 64, 4 or 1 (default 64)
-  --dir DIR             the DOS current directory (default .)
-  --report              window: print frames shown and audio figures (latency,
-                        speed ratio, dropouts) at the end
+  --report              window: print frames shown and audio figures at the end
 
-In the window, F12 writes the screen at 4:3 as a PNG into the current
-directory, Ctrl+M mutes and unmutes the sound, and the window's size is kept
-in $XDG_CONFIG_HOME/zeb4/window.conf.
-Exit status: 0 normal end, 1 the magazine's failure exits, 2 host error,
-124 headless time limit reached.
+Window keys: Alt+Enter full screen, Ctrl+M mute, Pause or Ctrl+P pause,
+Ctrl+Minus and Ctrl+Plus volume, Ctrl+C copy the screen's text, F12
+screenshot into the Pictures folder (else the current one). Dropping a
+container file on the window opens it.
+Exit status: 0 normal end (or the script's end), 1 the magazine's failure
+exits, 2 host error, 124 the headless time limit cut the run short.
 )";
 }
 

@@ -1,8 +1,9 @@
 // The zeb4 command line: host options and the DOS command tail.
 //
-// Words that start with "--" are host options and are removed; the remaining
-// words, each preceded by one blank, form the DOS command tail ("zeb4 nosb"
-// gives " nosb"). A lone "--" ends the host options.
+// Words that start with "--" (and "-h", "-V") are host options and are
+// removed; the remaining words, each preceded by one blank, form the DOS
+// command tail ("zeb4 nosb" gives " nosb"). A lone "--" ends the host
+// options. An option's value follows it as the next word or after "=".
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ struct HostOptions {
   int volume = 100;     // window: output level in percent; the card's stream is untouched
   uint16_t vbe_granularity_kb = 64;
   std::filesystem::path dos_directory = ".";
+  bool dos_directory_given = false;  // --dir: its container, or none
+  // --container: the file the magazine opens as its container, whatever its name.
+  std::optional<std::filesystem::path> container;
   std::string command_tail;
 };
 

@@ -70,6 +70,8 @@ Machine::Machine(MachineConfig config, HostLink* host)
   dos_ =
       std::make_unique<DosServices>(config_.dos_directory, config_.psp_segment,
                                     uint16_t(std::max<uint32_t>(arena_end, config_.psp_segment)));
+  if (!config_.answered_name.empty())
+    dos_->files.answer_with(config_.answered_name, config_.answered_file);
   set_up_bios();
   set_up_psp();
   vga_ = std::make_unique<Vga>(*this);

@@ -55,6 +55,9 @@ struct MachineConfig {
   TimeMode time_mode = TimeMode::kVirtual;
   // The DOS current directory: the only place file names resolve.
   std::filesystem::path dos_directory = ".";
+  // A DOS name that opens this file instead, wherever it lies (none if empty).
+  std::string answered_name;
+  std::filesystem::path answered_file;
   // The command tail as DOS passes it in the PSP, e.g. " nosb".
   std::string command_tail;
   // Paragraphs of conventional memory the DOS allocator manages from the

@@ -55,6 +55,42 @@ TEST(CommandLine, OptionsAndTheirValues) {
   EXPECT_EQ(c.dos_directory, std::filesystem::path("mag"));
 }
 
+TEST(CommandLine, ValuesFollowAnEqualsSignAsWellAsABlank) {
+  HostOptions o = parse_command_line({"--script=s.txt", "--max-time=5", "--wav=a=b.wav",
+                                      "--scale=2", "--volume=40", "--sb-base=0x240", "--sb-irq=7",
+                                      "--vbe-granularity=4", "--dir=mag", "--container=i4.exe"});
+  EXPECT_EQ(o.script, std::filesystem::path("s.txt"));
+  EXPECT_DOUBLE_EQ(o.max_time_s, 5);
+  EXPECT_EQ(o.wav, std::filesystem::path("a=b.wav"));  // only the first '=' splits
+  EXPECT_EQ(o.scale, 2);
+  EXPECT_EQ(o.volume, 40);
+  EXPECT_EQ(o.sb_base, 0x240);
+  EXPECT_EQ(o.sb_irq, 7);
+  EXPECT_EQ(o.vbe_granularity_kb, 4);
+  EXPECT_EQ(o.dos_directory, std::filesystem::path("mag"));
+  EXPECT_TRUE(o.dos_directory_given);
+  EXPECT_EQ(o.container, std::filesystem::path("i4.exe"));
+  EXPECT_EQ(o.command_tail, "");
+}
+
+TEST(CommandLine, ShortHelpAndVersionAreOptionsOtherDashWordsAreNot) {
+  EXPECT_TRUE(parse_command_line({"-h"}).help);
+  EXPECT_TRUE(parse_command_line({"-V"}).version);
+  const HostOptions o = parse_command_line({"-x", "-H", "/nosb"});
+  EXPECT_FALSE(o.help || o.version);
+  EXPECT_EQ(o.command_tail, " -x -H /nosb");
+  EXPECT_EQ(parse_command_line({"--", "-h"}).command_tail, " -h");
+}
+
+TEST(CommandLine, TheContainerIsAFileAndNamesNoFolder) {
+  HostOptions o = parse_command_line({"--container", "issue4.exe"});
+  EXPECT_FALSE(o.dos_directory_given);
+  platform::MachineConfig c = machine_config(o);
+  EXPECT_EQ(c.answered_name, "ZEB-4.EXE");  // what the magazine asks DOS for
+  EXPECT_EQ(c.answered_file, std::filesystem::path("issue4.exe"));
+  EXPECT_EQ(machine_config(parse_command_line({})).answered_name, "");
+}
+
 TEST(CommandLine, Defaults) {
   HostOptions o = parse_command_line({});
   EXPECT_FALSE(o.headless);
@@ -80,15 +116,30 @@ TEST(CommandLine, BadOptionsNameTheCause) {
     std::string mentions;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "--frobnicate"},     {{"--script"}, "needs a value"},
-      {{"--max-time", "soon"}, "--max-time"}, {{"--max-time", "-1"}, "--max-time"},
-      {{"--scale", "0"}, "--scale"},          {{"--scale", "2x"}, "--scale"},
-      {{"--sb-base", "225"}, "--sb-base"},    {{"--sb-base", "300"}, "--sb-base"},
-      {{"--sb-irq", "4"}, "--sb-irq"},        {{"--vbe-granularity", "8"}, "--vbe-granularity"},
-      {{"--volume", "101"}, "0 to 100"},      {{"--volume", "-0"}, "--volume"},
-      {{"--volume", "+5"}, "--volume"},       {{"--volume", "50%"}, "--volume"},
-      {{"--volume", ""}, "--volume"},         {{"--volume", "99999999999"}, "0 to 100"},
-      {{"--volume", "0x10"}, "--volume"},     {{"--volume"}, "needs a value"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"--script"}, "needs a value"},
+      {{"--max-time", "soon"}, "--max-time"},
+      {{"--max-time", "-1"}, "--max-time"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--scale", "2x"}, "--scale"},
+      {{"--sb-base", "225"}, "--sb-base"},
+      {{"--sb-base", "300"}, "--sb-base"},
+      {{"--sb-irq", "4"}, "--sb-irq"},
+      {{"--vbe-granularity", "8"}, "--vbe-granularity"},
+      {{"--volume", "101"}, "0 to 100"},
+      {{"--volume", "-0"}, "--volume"},
+      {{"--volume", "+5"}, "--volume"},
+      {{"--volume", "50%"}, "--volume"},
+      {{"--volume", ""}, "--volume"},
+      {{"--volume", "99999999999"}, "0 to 100"},
+      {{"--volume", "0x10"}, "--volume"},
+      {{"--volume"}, "needs a value"},
+      {{"--volume="}, "--volume"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--help=1"}, "takes no value"},
+      {{"--scale=x"}, "--scale"},
+      {{"--container="}, "needs a file name"},
+      {{"--frob=1"}, "unknown option --frob"},
   };
   for (const Case& c : cases) {
     try {

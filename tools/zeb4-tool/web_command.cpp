@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "io/installed_files.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/command_line.h"
 #include "zeb4-tool/file_io.h"
@@ -31,7 +32,8 @@ constexpr char kHelp[] =
     "\n"
     "  --title TITLE    the page's title (default ZEB-4)\n"
     "  --from EDITION   the web edition's folder (default: zeb4-web beside this\n"
-    "                   program, then the web preset's build/web/edition)\n";
+    "                   program, then share/zeb4/web where it is installed,\n"
+    "                   then the web preset's build/web/edition)\n";
 
 // The web edition's files, as the web preset builds them.
 constexpr const char* kEditionFiles[] = {"index.html", "zeb4-page.js", "zeb4-audio.js", "zeb4.js",
@@ -78,7 +80,10 @@ std::vector<fs::path> edition_places() {
   std::vector<fs::path> places;
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) places.push_back(self.parent_path() / "zeb4-web");
+  if (!error) {
+    places.push_back(self.parent_path() / "zeb4-web");
+    places.push_back(io::installed_data_folder(self) / io::kInstalledWebEditionFolder);
+  }
   if (*ZEB4_WEB_EDITION_DIR) places.emplace_back(ZEB4_WEB_EDITION_DIR);
   return places;
 }
