@@ -140,8 +140,14 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       o.dos_directory = std::filesystem::path(std::string(value()));
       o.dos_directory_given = true;
     } else if (word == "--container") {
-      o.container = std::filesystem::path(std::string(value()));
-      if (o.container->empty()) throw HostError("option --container needs a file name");
+      // Empty, as a desktop entry's "--container=%f" is without a file: the
+      // usual choice.
+      const std::string_view file = value();
+      if (file.empty()) {
+        o.container.reset();
+      } else {
+        o.container = std::filesystem::path(std::string(file));
+      }
     } else {
       throw HostError("unknown option " + io::printable(word) + " (see --help)");
     }

@@ -89,6 +89,8 @@ TEST(CommandLine, TheContainerIsAFileAndNamesNoFolder) {
   EXPECT_EQ(c.answered_name, "ZEB-4.EXE");  // what the magazine asks DOS for
   EXPECT_EQ(c.answered_file, std::filesystem::path("issue4.exe"));
   EXPECT_EQ(machine_config(parse_command_line({})).answered_name, "");
+  // The menu entry's "--container=%f" without a file: the usual choice.
+  EXPECT_FALSE(parse_command_line({"--container="}).container);
 }
 
 TEST(CommandLine, Defaults) {
