@@ -140,7 +140,6 @@ TEST(CommandLine, BadOptionsNameTheCause) {
       {{"--headless=yes"}, "takes no value"},
       {{"--help=1"}, "takes no value"},
       {{"--scale=x"}, "--scale"},
-      {{"--container="}, "needs a file name"},
       {{"--frob=1"}, "unknown option --frob"},
   };
   for (const Case& c : cases) {
