@@ -127,6 +127,7 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
                         std::string(text) + "'");
       }
       o.volume = volume;
+      o.volume_given = true;
     } else if (word == "--report") {
       o.report = true;
     } else if (word == "--no-sound-card") {

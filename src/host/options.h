@@ -30,8 +30,9 @@ struct HostOptions {
   uint16_t sb_base = 0x220;
   uint8_t sb_irq = 5;
   bool no_sound_card = false;
-  bool report = false;  // window: print frame and audio figures at the end
-  int volume = 100;     // window: output level in percent; the card's stream is untouched
+  bool report = false;        // window: print frame and audio figures at the end
+  int volume = 100;           // window: output level in percent; the card's stream is untouched
+  bool volume_given = false;  // else the window starts at the level it last closed with
   uint16_t vbe_granularity_kb = 64;
   std::filesystem::path dos_directory = ".";
   bool dos_directory_given = false;  // --dir: its container, or none

@@ -125,7 +125,13 @@ void SdlAudio::finish() {
 }
 
 void SdlAudio::set_muted(bool muted) {
+  muted_ = muted;
   resampler_->set_level(muted ? 0.0 : level_);
+}
+
+void SdlAudio::set_volume(int percent) {
+  level_ = std::clamp(percent, 0, 100) / 100.0;
+  if (!muted_) resampler_->set_level(level_);
 }
 
 void SdlAudio::on_callback(void* self, Uint8* stream, int bytes) {

@@ -30,6 +30,10 @@ class SdlAudio {
 
   // Mutes and unmutes without a click; the card's stream is untouched.
   void set_muted(bool muted);
+  bool muted() const { return muted_; }
+  // The reader's level, 0 to 100 percent, reached without a click; a muted
+  // device stays silent until unmuted.
+  void set_volume(int percent);
 
   ResamplerStats stats() const { return resampler_->stats(); }
   const SDL_AudioSpec& device_format() const { return device_format_; }
@@ -52,7 +56,8 @@ class SdlAudio {
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec device_format_{};
   uint32_t input_rate_hz_ = 0;
-  double level_ = 1.0;                     // --volume
+  double level_ = 1.0;  // --volume, then the reader's keys
+  bool muted_ = false;
   std::atomic<Uint64> first_callback_{0};  // performance counter then
   std::atomic<uint64_t> frames_asked_{0};
   std::atomic<uint64_t> callbacks_{0};

@@ -5,6 +5,7 @@
 //   width 1280
 //   height 960
 //   fullscreen no
+//   volume 80
 //
 // A file that is missing, unreadable or damaged is ignored; the file is
 // replaced atomically (written beside it, then renamed over it).
@@ -19,12 +20,14 @@ struct WindowSettings {
   int width = 0;  // the window's size when not full screen, in window units
   int height = 0;
   bool fullscreen = false;
+  int volume = -1;  // the reader's sound level in percent; -1 when not known (older files)
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
 inline constexpr int kSmallestWindowWidth = 320;
 inline constexpr int kSmallestWindowHeight = 240;
 inline constexpr int kLargestWindowSide = 16384;
+inline constexpr int kLargestVolume = 100;
 
 // The settings file's path, or empty when there is no home to keep it in.
 std::filesystem::path window_settings_path();

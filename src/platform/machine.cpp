@@ -101,6 +101,10 @@ std::chrono::steady_clock::time_point Machine::real_time_point(Nanos t) const {
   return scheduler_->to_host_time(t);
 }
 
+void Machine::hold_clock(std::chrono::steady_clock::duration held) {
+  scheduler_->hold(held);
+}
+
 void Machine::schedule_next_timer_tick() {
   scheduler_->schedule(Scheduler::Event::kTimerTick, timer_tick_time(timer_ticks_ + 1));
 }

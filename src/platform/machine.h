@@ -166,6 +166,9 @@ class Machine {
   // Real time: the host steady-clock instant of machine time `t`, for
   // HostLink::sleep_until. Ask each time; the mapping moves after a stall.
   std::chrono::steady_clock::time_point real_time_point(Nanos t) const;
+  // Real time: the host kept the machine still for `held` (the reader
+  // paused); machine time goes on from where it stood.
+  void hold_clock(std::chrono::steady_clock::duration held);
   // Let machine time pass until `t` (or the next thing that is due, if
   // earlier), running everything that comes due. Real time sleeps.
   void idle_until(Nanos t);

@@ -1,0 +1,16 @@
+// The text a text screen shows, as UTF-8 for the clipboard and for the web
+// page's text layer: the rows in the order the screen shows them (the
+// scrolled upper window, then the status line below the split), each
+// character through code page 437, blanks at the ends of rows left out.
+#pragma once
+
+#include <string>
+
+#include "platform/machine.h"
+
+namespace zeb4::host {
+
+// One line a row, each ended by '\n'; empty on a graphics screen.
+std::string screen_text(const platform::Snapshot& screen);
+
+}  // namespace zeb4::host
