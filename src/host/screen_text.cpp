@@ -1,6 +1,7 @@
 #include "host/screen_text.h"
 
 #include "host/console_text.h"
+#include "platform/vga.h"
 #include "platform/vga_crtc.h"
 #include "platform/vga_render.h"
 
@@ -43,6 +44,12 @@ std::string screen_text(const platform::Snapshot& screen) {
   while (text.size() >= 2 && text.ends_with("\n\n")) text.pop_back();
   if (text == "\n") text.clear();
   return text;
+}
+
+std::string screen_text(platform::Machine& machine) {
+  platform::Snapshot screen;
+  machine.vga().fill_snapshot(screen);
+  return screen_text(screen);
 }
 
 }  // namespace zeb4::host

@@ -12,5 +12,8 @@ namespace zeb4::host {
 
 // One line a row, each ended by '\n'; empty on a graphics screen.
 std::string screen_text(const platform::Snapshot& screen);
+// What `machine` shows now; reads the adapter only, so that it may be asked
+// at any time (the web page asks while the machine sleeps).
+std::string screen_text(platform::Machine& machine);
 
 }  // namespace zeb4::host

@@ -71,6 +71,19 @@ SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode star
   if (audio_) audio_->set_muted(true);  // fades out
   video_.show_paused(true);
   const auto start = std::chrono::steady_clock::now();
+  // However the pause ends (a resume, a dropped container, the window
+  // closed), the sound and the title come back and the clock takes none of it.
+  struct Resume {
+    ReaderControls& controls;
+    platform::Machine& machine;
+    std::chrono::steady_clock::time_point start;
+    bool was_muted;
+    ~Resume() {
+      machine.hold_clock(std::chrono::steady_clock::now() - start);
+      controls.video_.show_paused(false);
+      if (controls.audio_) controls.audio_->set_muted(was_muted);
+    }
+  } resume{*this, machine, start, was_muted};
   // The machine takes no input while paused; releases of keys it holds are
   // handed back afterwards, so that none stays held.
   std::vector<SDL_Event> releases;
@@ -134,17 +147,14 @@ SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode star
         break;
     }
   }
-  machine.hold_clock(std::chrono::steady_clock::now() - start);
   for (SDL_Event& e : releases) SDL_PushEvent(&e);
-  video_.show_paused(false);
-  if (audio_) audio_->set_muted(was_muted);
   // The release still to come: of the key that resumed, else of the one
   // that paused.
   return resumed_by != SDL_SCANCODE_UNKNOWN ? resumed_by : started_by;
 }
 
 void ReaderControls::copy_text(platform::Machine& machine) {
-  const std::string text = screen_text(machine.snapshot());
+  const std::string text = screen_text(machine);
   if (text.empty()) {
     std::cerr << "zeb4: this screen is a picture; there is no text to copy\n";
     return;
