@@ -12,6 +12,8 @@ find_package(X11)
 if(X11_FOUND)
   add_executable(zeb4_window_shot ${CMAKE_CURRENT_SOURCE_DIR}/host/window_shot/window_shot.cpp)
   target_link_libraries(zeb4_window_shot PRIVATE zeb4_host zeb4_options X11::X11)
+  add_executable(zeb4_file_drop ${CMAKE_CURRENT_SOURCE_DIR}/host/file_drop/file_drop.cpp)
+  target_link_libraries(zeb4_file_drop PRIVATE zeb4_options X11::X11)
 endif()
 
 if(TARGET zeb4)

@@ -14,6 +14,7 @@
 #include "host/program.h"
 #include "host/sdl_keymap.h"
 #include "host/sharp_scale.h"
+#include "io/printable.h"
 #include "io/wav_writer.h"
 
 namespace zeb4::host {
@@ -312,7 +313,10 @@ int run_window(const HostOptions& options) {
       status = run_magazine_guarded(pc);
       const auto next = host.controls().take_reopen();
       again = next.has_value();
-      if (next) run.container = *next;
+      if (next) {
+        std::cerr << "zeb4: opening " << io::printable_name(next->string()) << '\n';
+        run.container = *next;
+      }
     }
     if (audio) audio->finish();
     host.console().end_line();
