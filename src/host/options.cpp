@@ -21,7 +21,6 @@ constexpr uint16_t kSbBaseHighest = 0x260;
 constexpr uint8_t kSbIrqs[] = {2, 3, 5, 7};
 constexpr uint16_t kVbeGranularitiesKb[] = {64, 4, 1};
 constexpr int kScaleHighest = 16;
-constexpr int kVolumeHighest = 100;
 
 template <typename T>
 T parse_number(std::string_view option, std::string_view text, int base = 10) {
@@ -119,10 +118,10 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       std::string_view text = value();
       // Decimal digits only (from_chars alone would take "-0"); a number too
       // long for an int is out of range like any other above 100.
-      int volume = kVolumeHighest + 1;
+      int volume = kLargestVolumePercent + 1;
       bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
       if (digits) std::from_chars(text.data(), text.data() + text.size(), volume);
-      if (!digits || volume > kVolumeHighest) {
+      if (!digits || volume > kLargestVolumePercent) {
         throw HostError("option --volume: must be a whole number from 0 to 100, not '" +
                         std::string(text) + "'");
       }

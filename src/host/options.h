@@ -16,6 +16,9 @@
 
 namespace zeb4::host {
 
+// The window's sound level is a percentage: 0 (silent) to this (full).
+inline constexpr int kLargestVolumePercent = 100;
+
 struct HostOptions {
   bool headless = false;
   bool real_time = false;  // headless: real time and real sleeps

@@ -4,19 +4,21 @@
 #include "platform/vga.h"
 #include "platform/vga_crtc.h"
 #include "platform/vga_render.h"
+#include "platform/vga_state.h"
 
 namespace zeb4::host {
 namespace {
 
 constexpr int kTextMode = 3;
 constexpr int kColumnsShown = 80;
-constexpr uint32_t kCellMask = 0x3fff;  // 16K cells in the 32 KB of text memory
+constexpr uint32_t kBytesPerCell = 2;  // character, attribute
+constexpr uint32_t kCellMask = platform::kTextMemoryBytes / kBytesPerCell - 1;
 constexpr uint8_t kCellHeightMask = 0x1f;
 
 }  // namespace
 
 std::string screen_text(const platform::Snapshot& screen) {
-  if (screen.mode != kTextMode || screen.text.size() < (kCellMask + 1) * 2) return {};
+  if (screen.mode != kTextMode || screen.text.size() < platform::kTextMemoryBytes) return {};
   const int cell_height = (screen.crtc[platform::kCrtcMaxScanLine] & kCellHeightMask) + 1;
   const uint32_t cells_per_row = uint32_t(screen.crtc[platform::kCrtcOffset]) * 2;
   std::string text;
@@ -34,7 +36,7 @@ std::string screen_text(const platform::Snapshot& screen) {
     last_base = base;
     std::string row;
     for (int column = 0; column < kColumnsShown; ++column) {
-      row += cell_utf8(screen.text[((base + uint32_t(column)) & kCellMask) * 2]);
+      row += cell_utf8(screen.text[((base + uint32_t(column)) & kCellMask) * kBytesPerCell]);
     }
     row.erase(row.find_last_not_of(' ') + 1);
     text += row;

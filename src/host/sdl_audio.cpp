@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/options.h"
 #include "io/wav_writer.h"
 
 namespace zeb4::host {
@@ -130,7 +131,7 @@ void SdlAudio::set_muted(bool muted) {
 }
 
 void SdlAudio::set_volume(int percent) {
-  level_ = std::clamp(percent, 0, 100) / 100.0;
+  level_ = std::clamp(percent, 0, kLargestVolumePercent) / double(kLargestVolumePercent);
   if (!muted_) resampler_->set_level(level_);
 }
 

@@ -36,11 +36,11 @@ int stepped_volume(int percent, int steps) {
   // Back onto the steps first, so that a --volume of 35 goes to 40 or 30.
   int step = percent / kVolumeStepPercent;
   if (steps < 0 && percent % kVolumeStepPercent != 0) ++step;
-  return std::clamp((step + steps) * kVolumeStepPercent, 0, 100);
+  return std::clamp((step + steps) * kVolumeStepPercent, 0, kLargestVolumePercent);
 }
 
 void ReaderControls::set_volume(int percent) {
-  volume_ = std::clamp(percent, 0, 100);
+  volume_ = std::clamp(percent, 0, kLargestVolumePercent);
   if (audio_) audio_->set_volume(volume_);
   video_.show_volume(volume_);
 }

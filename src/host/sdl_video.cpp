@@ -290,7 +290,7 @@ void SdlVideo::update_title() {
   auto note = [&](const std::string& word) { notes += (notes.empty() ? "" : ", ") + word; };
   if (paused_) note("paused");
   if (muted_) note("muted");
-  if (settings_.volume >= 0 && settings_.volume < kLargestVolume)
+  if (settings_.volume >= 0 && settings_.volume < kLargestVolumePercent)
     note("volume " + std::to_string(settings_.volume) + "%");
   const std::string title =
       notes.empty() ? kWindowTitle : std::string(kWindowTitle) + " (" + notes + ")";

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/options.h"
 #include "platform/types.h"
 
 namespace zeb4::host {
@@ -76,7 +77,7 @@ std::optional<WindowSettings> load_window_settings(const std::filesystem::path& 
     } else if (key == "volume") {
       auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), volume);
       if (error != std::errc{} || end != value.data() + value.size() || volume < 0 ||
-          volume > kLargestVolume) {
+          volume > kLargestVolumePercent) {
         return std::nullopt;
       }
     }

@@ -27,7 +27,6 @@ struct WindowSettings {
 inline constexpr int kSmallestWindowWidth = 320;
 inline constexpr int kSmallestWindowHeight = 240;
 inline constexpr int kLargestWindowSide = 16384;
-inline constexpr int kLargestVolume = 100;
 
 // The settings file's path, or empty when there is no home to keep it in.
 std::filesystem::path window_settings_path();
