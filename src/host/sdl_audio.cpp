@@ -1,6 +1,7 @@
 #include "host/sdl_audio.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/options.h"
 #include "io/wav_writer.h"
@@ -128,6 +129,19 @@ void SdlAudio::finish() {
 void SdlAudio::set_muted(bool muted) {
   muted_ = muted;
   resampler_->set_level(muted ? 0.0 : level_);
+}
+
+void SdlAudio::set_paused(bool paused) {
+  if (!device_) return;
+  if (paused) {
+    // The fade plays out through the device's buffer before it stops.
+    resampler_->set_level(0.0);
+    SDL_Delay(static_cast<Uint32>(std::ceil(StreamResampler::kFadeOutMs + device_buffer_ms())) + 1);
+    SDL_PauseAudioDevice(device_, 1);
+  } else {
+    SDL_PauseAudioDevice(device_, 0);
+    resampler_->set_level(muted_ ? 0.0 : level_);
+  }
 }
 
 void SdlAudio::set_volume(int percent) {

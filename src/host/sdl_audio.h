@@ -30,10 +30,12 @@ class SdlAudio {
 
   // Mutes and unmutes without a click; the card's stream is untouched.
   void set_muted(bool muted);
-  bool muted() const { return muted_; }
   // The reader's level, 0 to 100 percent, reached without a click; a muted
   // device stays silent until unmuted.
   void set_volume(int percent);
+  // The reader's pause: the sound fades out and the device stops asking
+  // (so that the pause is no dropout), then comes back where it stood.
+  void set_paused(bool paused);
 
   ResamplerStats stats() const { return resampler_->stats(); }
   const SDL_AudioSpec& device_format() const { return device_format_; }

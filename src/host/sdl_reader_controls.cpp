@@ -67,8 +67,7 @@ std::optional<SDL_Scancode> ReaderControls::take_key(platform::Machine& machine,
 }
 
 SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode started_by) {
-  const bool was_muted = audio_ && audio_->muted();
-  if (audio_) audio_->set_muted(true);  // fades out
+  if (audio_) audio_->set_paused(true);  // fades out
   video_.show_paused(true);
   const auto start = std::chrono::steady_clock::now();
   // However the pause ends (a resume, a dropped container, the window
@@ -77,13 +76,12 @@ SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode star
     ReaderControls& controls;
     platform::Machine& machine;
     std::chrono::steady_clock::time_point start;
-    bool was_muted;
     ~Resume() {
       machine.hold_clock(std::chrono::steady_clock::now() - start);
       controls.video_.show_paused(false);
-      if (controls.audio_) controls.audio_->set_muted(was_muted);
+      if (controls.audio_) controls.audio_->set_paused(false);
     }
-  } resume{*this, machine, start, was_muted};
+  } resume{*this, machine, start};
   // The machine takes no input while paused; releases of keys it holds are
   // handed back afterwards, so that none stays held.
   std::vector<SDL_Event> releases;
