@@ -3,12 +3,16 @@
 // the emulated screen. Control characters (CR, LF) pass unchanged.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
 namespace zeb4::host {
 
 std::string console_utf8(char c);
+// A character cell's code as the screen shows it: every code, control codes
+// included, through code page 437 (00h shows blank).
+std::string cell_utf8(uint8_t code);
 
 // The terminal side of DOS output.
 class Console {

@@ -21,11 +21,13 @@ HeadlessHost::HeadlessHost(Script script, io::WavWriter* wav, std::ostream& cons
       console_(console) {}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  return player_.next_time();
+  return std::min(player_.next_time(), script_end_);
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
-  player_.run_due(machine, machine.now(), machine.config().time_limit);
+  const platform::Nanos now = machine.now();
+  player_.run_due(machine, now, machine.config().time_limit);
+  if (now >= script_end_ && player_.finished()) throw platform::HostStop{0};
 }
 
 void HeadlessHost::sleep_until(platform::Nanos deadline) {

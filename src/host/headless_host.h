@@ -27,7 +27,7 @@ class HeadlessHost : public platform::HostLink {
 
   platform::Nanos next_service_time() override;
   // Runs every script action that has come due before the machine's time
-  // limit, which the machine enforces.
+  // limit, which the machine enforces; throws HostStop{0} at the script's end.
   void service(platform::Machine& machine) override;
   // Real time only: sleeps until the host clock reaches the deadline.
   void sleep_until(platform::Nanos deadline) override;
@@ -39,6 +39,9 @@ class HeadlessHost : public platform::HostLink {
   // Moves the WAV file and every shot and state into place, all or none.
   // Throws io::FileError.
   void commit_outputs();
+  // The run ends with status 0 once the script has run to its end (its last
+  // wait included), unless the time limit comes first.
+  void stop_at_script_end() { script_end_ = player_.script().end; }
   size_t actions_done() const { return player_.actions_done(); }
   Console& console() { return console_; }
 
@@ -48,6 +51,7 @@ class HeadlessHost : public platform::HostLink {
   platform::Machine* machine_ = nullptr;
   ScriptPlayer player_;
   io::OutputRules outputs_;
+  platform::Nanos script_end_ = platform::kNever;
   io::WavWriter* wav_ = nullptr;
   bool wav_full_said_ = false;
   std::vector<std::unique_ptr<io::OutputFile>> captures_;  // written, not yet in place

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string_view>
 
+#include "control/catalogue.h"
 #include "host/script.h"
 #include "io/decimal.h"
 #include "io/printable.h"
@@ -20,7 +22,6 @@ constexpr uint16_t kSbBaseHighest = 0x260;
 constexpr uint8_t kSbIrqs[] = {2, 3, 5, 7};
 constexpr uint16_t kVbeGranularitiesKb[] = {64, 4, 1};
 constexpr int kScaleHighest = 16;
-constexpr int kVolumeHighest = 100;
 
 // A number too large for T comes back as T's largest, so that the option's
 // own range check refuses it with the range it takes, not "not a number".
@@ -59,17 +60,26 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
   HostOptions o;
   bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (options_ended || !word.starts_with("--")) {
+    const std::string& arg = args[i];
+    const bool short_option = arg == "-h" || arg == "-V";
+    if (options_ended || (!arg.starts_with("--") && !short_option)) {
       o.command_tail += ' ';
-      o.command_tail += word;
+      o.command_tail += arg;
       continue;
     }
-    if (word == "--") {
+    if (arg == "--") {
       options_ended = true;
       continue;
     }
+    // "--opt=value" is "--opt value"; an option without a value refuses one.
+    const size_t equals = arg.find('=');
+    const std::string word = arg.substr(0, equals);
+    std::optional<std::string> attached;
+    if (equals != std::string::npos) attached = arg.substr(equals + 1);
+    bool value_taken = false;
     auto value = [&]() -> std::string_view {
+      value_taken = true;
+      if (attached) return *attached;
       if (i + 1 >= args.size()) {
         throw HostError("option " + io::printable(word) + " needs a value");
       }
@@ -94,9 +104,9 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       o.integer_scale = true;
     } else if (word == "--fullscreen") {
       o.fullscreen = true;
-    } else if (word == "--help") {
+    } else if (word == "--help" || word == "-h") {
       o.help = true;
-    } else if (word == "--version") {
+    } else if (word == "--version" || word == "-V") {
       o.version = true;
     } else if (word == "--sb-base") {
       std::string_view text = value();
@@ -114,14 +124,15 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       std::string_view text = value();
       // Decimal digits only (from_chars alone would take "-0"); a number too
       // long for an int is out of range like any other above 100.
-      int volume = kVolumeHighest + 1;
+      int volume = kLargestVolumePercent + 1;
       bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
       if (digits) std::from_chars(text.data(), text.data() + text.size(), volume);
-      if (!digits || volume > kVolumeHighest) {
+      if (!digits || volume > kLargestVolumePercent) {
         throw HostError("option --volume: must be a whole number from 0 to 100, not '" +
                         std::string(text) + "'");
       }
       o.volume = volume;
+      o.volume_given = true;
     } else if (word == "--report") {
       o.report = true;
     } else if (word == "--no-sound-card") {
@@ -133,8 +144,21 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       if (!known) throw HostError("option --vbe-granularity: must be 64, 4 or 1");
     } else if (word == "--dir") {
       o.dos_directory = std::filesystem::path(std::string(value()));
+      o.dos_directory_given = true;
+    } else if (word == "--container") {
+      // Empty, as a desktop entry's "--container=%f" is without a file: the
+      // usual choice.
+      const std::string_view file = value();
+      if (file.empty()) {
+        o.container.reset();
+      } else {
+        o.container = std::filesystem::path(std::string(file));
+      }
     } else {
       throw HostError("unknown option " + io::printable(word) + " (see --help)");
+    }
+    if (attached && !value_taken) {
+      throw HostError("option " + io::printable(word) + " takes no value");
     }
   }
   return o;
@@ -143,6 +167,10 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
 platform::MachineConfig machine_config(const HostOptions& o) {
   platform::MachineConfig c;
   c.dos_directory = o.dos_directory;
+  if (o.container) {
+    c.answered_name = control::kContainerName;
+    c.answered_file = *o.container;
+  }
   c.command_tail = o.command_tail;
   c.sound_card_present = !o.no_sound_card;
   c.sound_card_base = o.sb_base;
@@ -152,38 +180,43 @@ platform::MachineConfig machine_config(const HostOptions& o) {
 }
 
 std::string usage_text() {
-  return R"(usage: zeb4 [options] [--] [words for the DOS command tail]
+  return R"(usage: zeb4 [options] [--] [words for the DOS command line]
 
-Runs the ZEB-4 magazine (ZEB-4.EXE in the DOS directory) in a window.
-Words that do not start with -- are passed to the magazine: "zeb4 nosb"
-runs it without sound.
+Opens the ZEB-4 magazine in a window: the container named by --container,
+else ZEB-4.EXE in the current folder (or --dir), else the installed one.
+Words that are not options are passed to the magazine: "zeb4 nosb" reads it
+without sound. Options that take a value accept --opt VALUE and --opt=VALUE.
 
-  --headless            no window, virtual time (with --script)
-  --real-time           headless: machine time follows the wall clock
-  --script FILE         input and capture script for --headless
-  --wav FILE            write the sound card's output stream (headless)
-  --max-time S          headless: stop after S seconds of machine time
-                        (default 3600; exit status 124)
+  --container FILE      the magazine to open, whatever the file's name
+  --dir DIR             the DOS current folder, which holds ZEB-4.EXE
+                        (default: the current folder)
   --scale N             initial window size, N times 640x480
   --integer-scale       show the picture at a whole multiple of 640x480 only
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
-  --volume N            sound level in percent, 0 to 100 (default 100;
-                        Ctrl+M mutes and unmutes)
-  --help, --version
+  --volume N            sound level in percent, 0 to 100 (default: the last
+                        window's, else 100)
+  -h, --help            this help
+  -V, --version         the program's version
+Headless:
+  --headless            no window, virtual time; ends when the script ends
+  --script FILE         input and capture script (see zeb4(1))
+  --wav FILE            write the sound card's output stream as WAV
+  --max-time S          stop after S seconds of machine time (default 3600;
+                        exit status 124)
+  --real-time           machine time follows the wall clock
 Testing:
   --sb-base HEX         sound card base port (default 220)
   --sb-irq N            sound card interrupt line (default 5)
   --no-sound-card       run as if no sound card were fitted
   --vbe-granularity KB  VBE window granularity: 64, 4 or 1 (default 64)
-  --dir DIR             the DOS current directory (default .)
-  --report              window: print frames shown and audio figures (latency,
-                        speed ratio, dropouts) at the end
+  --report              window: print frames shown and audio figures at the end
 
-In the window, F12 writes the screen at 4:3 as a PNG into the current
-directory, Ctrl+M mutes and unmutes the sound, and the window's size is kept
-in $XDG_CONFIG_HOME/zeb4/window.conf.
-Exit status: 0 normal end, 1 the magazine's failure exits, 2 host error,
-124 headless time limit reached.
+Window keys: Alt+Enter full screen, Ctrl+M mute, Pause or Ctrl+P pause,
+Ctrl+Minus and Ctrl+Plus volume, Ctrl+C copy the screen's text, F12
+screenshot into the Pictures folder (else the current one). Dropping a
+container file on the window opens it.
+Exit status: 0 normal end (or the script's end), 1 the magazine's failure
+exits, 2 host error, 124 the headless time limit cut the run short.
 )";
 }
 

@@ -1,8 +1,9 @@
 // The zeb4 command line: host options and the DOS command tail.
 //
-// Words that start with "--" are host options and are removed; the remaining
-// words, each preceded by one blank, form the DOS command tail ("zeb4 nosb"
-// gives " nosb"). A lone "--" ends the host options.
+// Words that start with "--" (and "-h", "-V") are host options and are
+// removed; the remaining words, each preceded by one blank, form the DOS
+// command tail ("zeb4 nosb" gives " nosb"). A lone "--" ends the host
+// options. An option's value follows it as the next word or after "=".
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 #include "platform/machine.h"
 
 namespace zeb4::host {
+
+// The window's sound level is a percentage: 0 (silent) to this (full).
+inline constexpr int kLargestVolumePercent = 100;
 
 struct HostOptions {
   bool headless = false;
@@ -29,10 +33,14 @@ struct HostOptions {
   uint16_t sb_base = platform::kDefaultSoundCardBase;
   uint8_t sb_irq = platform::kDefaultSoundCardIrq;
   bool no_sound_card = false;
-  bool report = false;  // window: print frame and audio figures at the end
-  int volume = 100;     // window: output level in percent; the card's stream is untouched
+  bool report = false;        // window: print frame and audio figures at the end
+  int volume = 100;           // window: output level in percent; the card's stream is untouched
+  bool volume_given = false;  // else the window starts at the level it last closed with
   uint16_t vbe_granularity_kb = 64;
   std::filesystem::path dos_directory = ".";
+  bool dos_directory_given = false;  // --dir: its container, or none
+  // --container: the file the magazine opens as its container, whatever its name.
+  std::optional<std::filesystem::path> container;
   std::string command_tail;
 };
 

@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "control/catalogue.h"
+#include "host/container_choice.h"
 #include "host/headless_host.h"
 #include "io/files.h"
+#include "io/installed_files.h"
 #include "io/printable.h"
 #include "platform/dos_files.h"
 
@@ -14,8 +16,9 @@ namespace zeb4::host {
 
 namespace {
 
-// The container the DOS layer would open, if there is one.
+// The container the magazine will open, if there is one.
 std::optional<std::filesystem::path> container_path(const HostOptions& options) {
+  if (options.container) return options.container;
   return platform::DosFiles(options.dos_directory).resolve(control::kContainerName);
 }
 
@@ -62,6 +65,7 @@ int run_headless(const HostOptions& options) {
   auto limit = static_cast<platform::Nanos>(
       std::llround(options.max_time_s * double(platform::kNanosPerSecond)));
   HeadlessHost host(std::move(script), wav ? &*wav : nullptr, std::cout, outputs);
+  if (options.script) host.stop_at_script_end();
   platform::MachineConfig config = machine_config(options);
   config.time_mode = options.real_time ? platform::TimeMode::kReal : platform::TimeMode::kVirtual;
   config.time_limit = limit;
@@ -93,6 +97,7 @@ int run_program(const std::vector<std::string>& args) {
     if (!options.headless && (options.script || options.wav || options.real_time)) {
       throw platform::HostError("--script, --wav and --real-time need --headless");
     }
+    options.container = choose_container(options, io::own_executable());
     check_container_size(options);
     return options.headless ? run_headless(options) : run_window(options);
   } catch (const platform::HostError& e) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/options.h"
 #include "io/wav_writer.h"
 
 namespace zeb4::host {
@@ -206,7 +207,26 @@ void SdlAudio::print_report(std::FILE* out) const {
 }
 
 void SdlAudio::set_muted(bool muted) {
+  muted_ = muted;
   resampler_->set_level(muted ? 0.0 : level_);
+}
+
+void SdlAudio::set_paused(bool paused) {
+  if (!device_) return;
+  if (paused) {
+    // The fade plays out through the device's buffer before it stops.
+    resampler_->set_level(0.0);
+    SDL_Delay(static_cast<Uint32>(std::ceil(StreamResampler::kFadeOutMs + device_buffer_ms())) + 1);
+    SDL_PauseAudioDevice(device_, 1);
+  } else {
+    SDL_PauseAudioDevice(device_, 0);
+    resampler_->set_level(muted_ ? 0.0 : level_);
+  }
+}
+
+void SdlAudio::set_volume(int percent) {
+  level_ = std::clamp(percent, 0, kLargestVolumePercent) / double(kLargestVolumePercent);
+  if (!muted_) resampler_->set_level(level_);
 }
 
 void SdlAudio::on_callback(void* self, Uint8* stream, int bytes) {

@@ -31,6 +31,12 @@ class SdlAudio {
 
   // Mutes and unmutes without a click; the card's stream is untouched.
   void set_muted(bool muted);
+  // The reader's level, 0 to 100 percent, reached without a click; a muted
+  // device stays silent until unmuted.
+  void set_volume(int percent);
+  // The reader's pause: the sound fades out and the device stops asking
+  // (so that the pause is no dropout), then comes back where it stood.
+  void set_paused(bool paused);
 
   ResamplerStats stats() const { return resampler_->stats(); }
   // The device's dropouts: times it ran dry between two callbacks, and the
@@ -60,7 +66,8 @@ class SdlAudio {
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec device_format_{};
   uint32_t input_rate_hz_ = 0;
-  double level_ = 1.0;                     // --volume
+  double level_ = 1.0;  // --volume, then the reader's keys
+  bool muted_ = false;
   std::atomic<Uint64> first_callback_{0};  // performance counter then
   std::atomic<uint64_t> frames_asked_{0};
   std::atomic<uint64_t> callbacks_{0};

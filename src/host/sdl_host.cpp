@@ -9,11 +9,13 @@
 #include <iostream>
 #include <thread>
 
+#include "host/pictures_folder.h"
 #include "host/png_file.h"
 #include "host/program.h"
 #include "host/sdl_keymap.h"
 #include "host/sdl_window_loss.h"
 #include "host/sharp_scale.h"
+#include "io/printable.h"
 
 namespace zeb4::host {
 namespace {
@@ -24,20 +26,30 @@ constexpr int kSdlWaitLimitMs = 1000;
 constexpr Nanos kPumpGap = 250 * platform::kNanosPerMilli;
 constexpr int kMaxScreenshots = 10'000;
 
-std::filesystem::path next_screenshot_name() {
+std::filesystem::path next_screenshot_name(const std::filesystem::path& folder) {
   for (int i = 1; i < kMaxScreenshots; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "zeb4-%04d.png", i);
-    if (!std::filesystem::exists(name)) return name;
+    if (!std::filesystem::exists(folder / name)) return folder / name;
   }
-  return "zeb4-shot.png";
+  return folder / "zeb4-shot.png";
 }
 
 }  // namespace
 
-SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio) : video_(video), audio_(audio) {
+SdlHost::SdlHost(SdlVideo& video, SdlAudio* audio)
+    : video_(video), audio_(audio), controls_(video, audio) {
   frame_interval_ = static_cast<Nanos>(video.refresh_interval_ms() * platform::kNanosPerMilli);
   if (audio_) feed_interval_ = SdlAudio::kFeedIntervalMs * platform::kNanosPerMilli;
+}
+
+void SdlHost::attach(platform::Machine& machine) {
+  machine_ = &machine;
+  keys_ = KeyFeed{keyboard_of(machine)};
+  last_pumped_ = last_fed_ = 0;
+  next_frame_check_ = platform::kNever;
+  last_present_ = -1;
+  shown_any_ = false;
 }
 
 Nanos SdlHost::next_service_time() {
@@ -199,6 +211,12 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
         swallowed_release_ = sc;
         break;
       }
+      if (down) {
+        if (const auto swallow = controls_.take_key(machine, e.key)) {
+          swallowed_release_ = *swallow;
+          break;
+        }
+      }
       if (!down && sc == swallowed_release_) {
         swallowed_release_ = SDL_SCANCODE_UNKNOWN;
         break;
@@ -214,6 +232,9 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
       }
       break;
     }
+    case SDL_DROPFILE:
+      controls_.take_drop(e.drop.file);
+      break;
     case SDL_MOUSEMOTION: {
       VirtualPoint p = video_.to_virtual_screen(e.motion.x, e.motion.y);
       machine.mouse_move_to(p.x, p.y);
@@ -249,7 +270,7 @@ void SdlHost::toggle_mute() {
 void SdlHost::write_screenshot(platform::Machine& machine) {
   platform::Frame frame;
   machine.render(frame);
-  std::filesystem::path name = next_screenshot_name();
+  std::filesystem::path name = next_screenshot_name(pictures_folder());
   try {
     // As the reader sees it: at 4:3, with square pixels.
     write_png(name, reader_view(frame));
@@ -300,17 +321,29 @@ int run_window(const HostOptions& options) {
   int status = 0;
   {
     SdlVideo video(options);
+    // --volume wins over the level the last window closed with.
+    const int volume =
+        options.volume_given ? options.volume : video.remembered_volume().value_or(options.volume);
     std::unique_ptr<SdlAudio> audio;
     std::string no_audio_why;
-    if (!options.no_sound_card) audio = SdlAudio::open(options.volume, no_audio_why);
+    if (!options.no_sound_card) audio = SdlAudio::open(volume, no_audio_why);
     SdlHost host(video, audio.get());
-    platform::MachineConfig config = machine_config(options);
-    config.time_mode = platform::TimeMode::kReal;
-    config.sound_card_present = audio != nullptr;
-    {
+    host.controls().set_volume(volume);
+    HostOptions run = options;
+    // A container dropped onto the window ends a run and opens the next.
+    for (bool again = true; again;) {
+      platform::MachineConfig config = machine_config(run);
+      config.time_mode = platform::TimeMode::kReal;
+      config.sound_card_present = audio != nullptr;
       platform::Machine pc(config, &host);
       host.attach(pc);
       status = run_magazine_guarded(pc);
+      const auto next = host.controls().take_reopen();
+      again = next.has_value();
+      if (next) {
+        std::cerr << "zeb4: opening " << io::printable_name(next->string()) << '\n';
+        run.container = *next;
+      }
     }
     if (audio) audio->finish();
     host.console().end_line();

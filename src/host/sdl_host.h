@@ -13,6 +13,7 @@
 #include "host/console_text.h"
 #include "host/key_feed.h"
 #include "host/sdl_audio.h"
+#include "host/sdl_reader_controls.h"
 #include "host/sdl_video.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
@@ -23,10 +24,9 @@ class SdlHost : public platform::HostLink {
  public:
   // `audio` may be null (no device: the machine has no card).
   SdlHost(SdlVideo& video, SdlAudio* audio);
-  void attach(platform::Machine& machine) {
-    machine_ = &machine;
-    keys_.connect(keyboard_of(machine));
-  }
+  // Also for a new machine (a dropped container reopens the magazine):
+  // the times kept against the last one's clock start again.
+  void attach(platform::Machine& machine);
 
   platform::Nanos next_service_time() override;
   // Takes input, hands due keys to the keyboard, feeds the sound and shows a
@@ -41,6 +41,7 @@ class SdlHost : public platform::HostLink {
 
   uint64_t frames_presented() const { return frames_presented_; }
   Console& console() { return console_; }
+  ReaderControls& controls() { return controls_; }
 
  private:
   void handle_event(platform::Machine& machine, const SDL_Event& e);
@@ -87,6 +88,7 @@ class SdlHost : public platform::HostLink {
   bool shown_any_ = false;
   SDL_Scancode swallowed_release_ = SDL_SCANCODE_UNKNOWN;  // a host key's
   bool muted_ = false;
+  ReaderControls controls_;
   uint64_t frames_presented_ = 0;
   platform::Frame frame_;
   Console console_{std::cout};

@@ -68,6 +68,7 @@ SdlVideo::SdlVideo(const HostOptions& options) : integer_scale_(options.integer_
   settings_path_ = window_settings_path();
   std::optional<WindowSettings> saved;
   if (!settings_path_.empty()) saved = load_window_settings(settings_path_);
+  if (saved && saved->volume >= 0) remembered_volume_ = saved->volume;
   SDL_Rect usable{0, 0, kBaseWidth, kBaseHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
   // --scale and --fullscreen say what this run is, else the last run does;
@@ -273,8 +274,30 @@ void SdlVideo::toggle_fullscreen() {
 }
 
 void SdlVideo::show_muted(bool muted) {
-  SDL_SetWindowTitle(window_,
-                     muted ? (std::string(kWindowTitle) + " (muted)").c_str() : kWindowTitle);
+  muted_ = muted;
+  update_title();
+}
+
+void SdlVideo::show_paused(bool paused) {
+  paused_ = paused;
+  update_title();
+}
+
+void SdlVideo::show_volume(int percent) {
+  settings_.volume = percent;
+  update_title();
+}
+
+void SdlVideo::update_title() {
+  std::string notes;
+  auto note = [&](const std::string& word) { notes += (notes.empty() ? "" : ", ") + word; };
+  if (paused_) note("paused");
+  if (muted_) note("muted");
+  if (settings_.volume >= 0 && settings_.volume < kLargestVolumePercent)
+    note("volume " + std::to_string(settings_.volume) + "%");
+  const std::string title =
+      notes.empty() ? kWindowTitle : std::string(kWindowTitle) + " (" + notes + ")";
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 VirtualPoint SdlVideo::to_virtual_screen(int window_x, int window_y) const {

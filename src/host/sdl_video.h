@@ -43,8 +43,14 @@ class SdlVideo {
   // Shows the last frame again (after an expose or a resize).
   void redraw();
   void toggle_fullscreen();
-  // The title says "muted" while the host's sound is muted.
+  // The title says "muted" while the host's sound is muted, "paused" while
+  // the reader has paused, and the volume while it is below 100 %.
   void show_muted(bool muted);
+  void show_paused(bool paused);
+  // Also remembered for the next run.
+  void show_volume(int percent);
+  // The volume the last window closed with, if the settings file says.
+  std::optional<int> remembered_volume() const { return remembered_volume_; }
   // A window position (in window coordinates) on the mouse driver's
   // 640x200 virtual screen, clamped to its edges.
   VirtualPoint to_virtual_screen(int window_x, int window_y) const;
@@ -67,6 +73,7 @@ class SdlVideo {
   // The software path: the last frame, scaled to the picture's size.
   void scale_on_the_cpu(const SDL_Rect& picture);
   void remember_settings();
+  void update_title();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -85,6 +92,8 @@ class SdlVideo {
   bool integer_scale_ = false;
   bool fullscreen_ = false;
   bool two_pass_ = false;
+  bool muted_ = false, paused_ = false;
+  std::optional<int> remembered_volume_;
   int input_fd_ = -1;
   void* x11_display_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/options.h"
 #include "io/files.h"
 #include "io/printable.h"
 #include "platform/types.h"
@@ -55,6 +56,7 @@ std::optional<WindowSettings> load_window_settings(const std::filesystem::path& 
 
   std::optional<int> width, height;
   std::optional<bool> fullscreen;
+  int volume = -1;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t eol = text.find('\n', pos);
@@ -74,18 +76,25 @@ std::optional<WindowSettings> load_window_settings(const std::filesystem::path& 
     } else if (key == "fullscreen") {
       if (value != "yes" && value != "no") return std::nullopt;
       fullscreen = value == "yes";
+    } else if (key == "volume") {
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), volume);
+      if (error != std::errc{} || end != value.data() + value.size() || volume < 0 ||
+          volume > kLargestVolumePercent) {
+        return std::nullopt;
+      }
     }
     // Other keys are left for later versions.
   }
   if (!width || !height || !fullscreen) return std::nullopt;
-  return WindowSettings{*width, *height, *fullscreen};
+  return WindowSettings{*width, *height, *fullscreen, volume};
 }
 
 void save_window_settings(const std::filesystem::path& path, const WindowSettings& settings) {
-  const std::string text = "# ZEB-4 window, written when it closes\nwidth " +
-                           std::to_string(settings.width) + "\nheight " +
-                           std::to_string(settings.height) + "\nfullscreen " +
-                           (settings.fullscreen ? "yes" : "no") + "\n";
+  const std::string text =
+      "# ZEB-4 window, written when it closes\nwidth " + std::to_string(settings.width) +
+      "\nheight " + std::to_string(settings.height) + "\nfullscreen " +
+      (settings.fullscreen ? "yes" : "no") + "\n" +
+      (settings.volume >= 0 ? "volume " + std::to_string(settings.volume) + "\n" : std::string());
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   if (error) {

@@ -5,6 +5,7 @@
 //   width 1280
 //   height 960
 //   fullscreen no
+//   volume 80
 //
 // A file that is missing, unreadable or damaged is ignored, as is one that is
 // no regular file (a FIFO is never waited on) or is a link; the file is
@@ -21,6 +22,7 @@ struct WindowSettings {
   int width = 0;  // the window's size when not full screen, in window units
   int height = 0;
   bool fullscreen = false;
+  int volume = -1;  // the reader's sound level in percent; -1 when not known (older files)
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 

@@ -74,6 +74,10 @@ std::optional<std::filesystem::path> DosFiles::resolve(std::string_view name) co
       name.find("..") != std::string_view::npos || name == "." ||
       name.find('\0') != std::string_view::npos)
     return std::nullopt;
+  if (!answered_name_.empty() && lower_case(name) == lower_case(answered_name_)) {
+    if (names_regular_file(answered_file_)) return answered_file_;
+    return std::nullopt;
+  }
   // The exact name first: one stat, no listing.
   const std::filesystem::path exact = directory_ / std::string(name);
   if (names_regular_file(exact)) return exact;

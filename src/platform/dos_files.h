@@ -35,6 +35,13 @@ class DosFiles {
 
   explicit DosFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
+  // The host answers `name` (in any case) with `file`, wherever it lies and
+  // whatever it is called, instead of looking in the directory.
+  void answer_with(std::string_view name, std::filesystem::path file) {
+    answered_name_ = std::string(name);
+    answered_file_ = std::move(file);
+  }
+
   std::optional<uint16_t> open(std::string_view name, uint8_t access);
   std::optional<uint32_t> seek(uint16_t handle, uint8_t method, int32_t offset);
   // Bytes read (fewer at the end of the file), or none for a bad handle.
@@ -63,6 +70,8 @@ class DosFiles {
   const std::vector<std::pair<std::string, std::string>>& listing() const;
 
   std::filesystem::path directory_;
+  std::string answered_name_;
+  std::filesystem::path answered_file_;
   struct Listing {
     std::vector<std::pair<std::string, std::string>> names;  // (lower case, as stored)
     bool valid = false;

@@ -70,6 +70,8 @@ Machine::Machine(MachineConfig config, HostLink* host)
   dos_ =
       std::make_unique<DosServices>(config_.dos_directory, config_.psp_segment,
                                     uint16_t(std::max<uint32_t>(arena_end, config_.psp_segment)));
+  if (!config_.answered_name.empty())
+    dos_->files.answer_with(config_.answered_name, config_.answered_file);
   set_up_bios();
   set_up_psp();
   vga_ = std::make_unique<Vga>(*this);
@@ -97,6 +99,10 @@ Nanos Machine::now() const {
 
 std::chrono::steady_clock::time_point Machine::real_time_point(Nanos t) const {
   return scheduler_->to_host_time(t);
+}
+
+void Machine::hold_clock(std::chrono::steady_clock::duration held) {
+  scheduler_->hold(held);
 }
 
 void Machine::schedule_next_timer_tick() {

@@ -58,6 +58,9 @@ struct MachineConfig {
   TimeMode time_mode = TimeMode::kVirtual;
   // The DOS current directory: the only place file names resolve.
   std::filesystem::path dos_directory = ".";
+  // A DOS name that opens this file instead, wherever it lies (none if empty).
+  std::string answered_name;
+  std::filesystem::path answered_file;
   // The command tail as DOS passes it in the PSP, e.g. " nosb".
   std::string command_tail;
   // Paragraphs of conventional memory the DOS allocator manages from the
@@ -167,6 +170,9 @@ class Machine {
   // Real time: the host steady-clock instant of machine time `t`, for
   // HostLink::sleep_until. Ask each time; the mapping moves after a stall.
   std::chrono::steady_clock::time_point real_time_point(Nanos t) const;
+  // Real time: the host kept the machine still for `held` (the reader
+  // paused); machine time goes on from where it stood.
+  void hold_clock(std::chrono::steady_clock::duration held);
   // Let machine time pass until `t` (or the next thing that is due, if
   // earlier), running everything that comes due. Real time sleeps.
   void idle_until(Nanos t);

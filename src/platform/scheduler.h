@@ -62,6 +62,9 @@ class Scheduler {
   Clock::time_point to_host_time(Nanos t) const;
   // Real mode: forget a lag behind the host clock beyond kMaxLag.
   void limit_lag();
+  // Real mode: the host clock ran on for `held` while the machine stood
+  // still on purpose; machine time takes none of it.
+  void hold(Clock::duration held) { origin_ += held; }
 
  private:
   static constexpr size_t index(Event e) { return static_cast<size_t>(e); }

@@ -20,5 +20,14 @@ TEST(ConsoleText, CodePage437BecomesUtf8AndControlsPass) {
   }
 }
 
+TEST(ConsoleText, ACellShowsEveryCodeControlCodesIncluded) {
+  EXPECT_EQ(cell_utf8(0x00), " ");
+  EXPECT_EQ(cell_utf8(0x01), "\u263a");
+  EXPECT_EQ(cell_utf8(0x0d), "\u266a");  // a glyph on the screen, not CR
+  EXPECT_EQ(cell_utf8(0x7f), "\u2302");
+  EXPECT_EQ(cell_utf8('A'), "A");
+  EXPECT_EQ(cell_utf8(0xb0), "\u2591");
+}
+
 }  // namespace
 }  // namespace zeb4::host

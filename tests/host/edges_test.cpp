@@ -173,7 +173,7 @@ TEST(HostEdges, ARunThatFailsReplacesNoEarlierOutput) {
   // The same run without the bad shot replaces all three.
   std::ofstream(dir / "s.txt") << "wait 200\nshot " << (dir / "a.png").string() << "\nstate "
                                << (dir / "a.json").string() << "\n";
-  EXPECT_EQ(run_program(args), kStatusTimeLimit);
+  EXPECT_EQ(run_program(args), 0);  // the script ran to its end
   for (const char* name : {"a.png", "a.json", "out.wav"}) {
     EXPECT_NE(testing::read_text(dir / name), "earlier") << name;
   }

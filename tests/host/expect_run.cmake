@@ -1,6 +1,6 @@
 # Runs PROGRAM with the ;-separated ARGS in a fresh WORKDIR and checks its
 # exit status (STATUS) and, when given, that its output matches OUTPUT.
-# COPY names files to put into WORKDIR first; NOISE_CONTAINER writes a
+# COPY names files to put into WORKDIR first (COPY_FROM one as COPY_TO); NOISE_CONTAINER writes a
 # container-sized ZEB-4.EXE of text there.
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
@@ -11,6 +11,14 @@ foreach(f ${COPY})
   endif()
   file(COPY ${f} DESTINATION ${WORKDIR})
 endforeach()
+# COPY_FROM: a file put into WORKDIR under the name COPY_TO.
+if(COPY_FROM)
+  if(NOT EXISTS ${COPY_FROM})
+    message("SKIP: ${COPY_FROM} has not been built")
+    return()
+  endif()
+  file(COPY_FILE ${COPY_FROM} ${WORKDIR}/${COPY_TO})
+endif()
 if(NOISE_CONTAINER)
   # A container-sized file of text: enough for the magazine to run on
   # without sound, whatever it shows.

@@ -63,6 +63,34 @@ TEST(HeadlessHost, TimeLimitStopsTheRunWith124) {
   EXPECT_EQ(m.host.actions_done(), 2u);
 }
 
+TEST(HeadlessHost, ARunEndsAtTheScriptsEndUnlessTheTimeLimitComesFirst) {
+  struct Case {
+    const char* script;
+    int limit_ms;
+    int status;
+    int ends_at_ms;
+  };
+  const Case cases[] = {
+      {"wait 50\ntap Esc\nwait 200\n", 500, 0, 290},  // the trailing wait counts
+      {"wait 50\ntap Esc 300\n", 500, 0, 350},        // so does a tap's release
+      {"wait 50\ntap Esc\nwait 900\n", 500, 124, 500},
+      {"", 500, 0, 0},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine m(c.script, c.limit_ms * kNanosPerMilli);
+    m.host.stop_at_script_end();
+    int status = -1;
+    try {
+      m.run_until(platform::kNever);
+    } catch (const platform::HostStop& stop) {
+      status = stop.status;
+    }
+    EXPECT_EQ(status, c.status) << c.script;
+    EXPECT_GE(m.pc.now(), c.ends_at_ms * kNanosPerMilli) << c.script;
+    EXPECT_LT(m.pc.now(), (c.ends_at_ms + 11) * kNanosPerMilli) << c.script;
+  }
+}
+
 TEST(HeadlessHost, ShotAndStateWriteWhatTheScreenShowsNow) {
   ScratchDir dir;
   std::string shot = (dir / "a.png").string(), state = (dir / "a.json").string();
@@ -152,8 +180,8 @@ TEST(HeadlessRun, VirtualTimeRunsRepeatToTheByte) {
     o.command_tail = " nosb";
     return run_headless(o);
   };
-  EXPECT_EQ(run("a"), kStatusTimeLimit);
-  EXPECT_EQ(run("b"), kStatusTimeLimit);
+  EXPECT_EQ(run("a"), 0);  // the script's end
+  EXPECT_EQ(run("b"), 0);
   EXPECT_EQ(testing::read_bytes(dir / "a1.png"), testing::read_bytes(dir / "b1.png"));
   EXPECT_EQ(testing::read_bytes(dir / "a.json"), testing::read_bytes(dir / "b.json"));
   EXPECT_GT(testing::read_bytes(dir / "a.json").size(), 65'536u);

@@ -46,7 +46,7 @@ class HeadlessInput : public ::testing::Test {
     options.dos_directory = dir.path();
     options.script = dir / "s.script";
     options.max_time_s = 60;
-    ASSERT_EQ(run_headless(options), 124);  // still reading when the time is up
+    ASSERT_EQ(run_headless(options), 0);  // the script has run to its end
   }
   // The article's scroll position in scan lines, from a `state` file.
   int scan_line(const std::string& state) {

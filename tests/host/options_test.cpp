@@ -55,6 +55,44 @@ TEST(CommandLine, OptionsAndTheirValues) {
   EXPECT_EQ(c.dos_directory, std::filesystem::path("mag"));
 }
 
+TEST(CommandLine, ValuesFollowAnEqualsSignAsWellAsABlank) {
+  HostOptions o = parse_command_line({"--script=s.txt", "--max-time=5", "--wav=a=b.wav",
+                                      "--scale=2", "--volume=40", "--sb-base=0x240", "--sb-irq=7",
+                                      "--vbe-granularity=4", "--dir=mag", "--container=i4.exe"});
+  EXPECT_EQ(o.script, std::filesystem::path("s.txt"));
+  EXPECT_DOUBLE_EQ(o.max_time_s, 5);
+  EXPECT_EQ(o.wav, std::filesystem::path("a=b.wav"));  // only the first '=' splits
+  EXPECT_EQ(o.scale, 2);
+  EXPECT_EQ(o.volume, 40);
+  EXPECT_EQ(o.sb_base, 0x240);
+  EXPECT_EQ(o.sb_irq, 7);
+  EXPECT_EQ(o.vbe_granularity_kb, 4);
+  EXPECT_EQ(o.dos_directory, std::filesystem::path("mag"));
+  EXPECT_TRUE(o.dos_directory_given);
+  EXPECT_EQ(o.container, std::filesystem::path("i4.exe"));
+  EXPECT_EQ(o.command_tail, "");
+}
+
+TEST(CommandLine, ShortHelpAndVersionAreOptionsOtherDashWordsAreNot) {
+  EXPECT_TRUE(parse_command_line({"-h"}).help);
+  EXPECT_TRUE(parse_command_line({"-V"}).version);
+  const HostOptions o = parse_command_line({"-x", "-H", "/nosb"});
+  EXPECT_FALSE(o.help || o.version);
+  EXPECT_EQ(o.command_tail, " -x -H /nosb");
+  EXPECT_EQ(parse_command_line({"--", "-h"}).command_tail, " -h");
+}
+
+TEST(CommandLine, TheContainerIsAFileAndNamesNoFolder) {
+  HostOptions o = parse_command_line({"--container", "issue4.exe"});
+  EXPECT_FALSE(o.dos_directory_given);
+  platform::MachineConfig c = machine_config(o);
+  EXPECT_EQ(c.answered_name, "ZEB-4.EXE");  // what the magazine asks DOS for
+  EXPECT_EQ(c.answered_file, std::filesystem::path("issue4.exe"));
+  EXPECT_EQ(machine_config(parse_command_line({})).answered_name, "");
+  // The menu entry's "--container=%f" without a file: the usual choice.
+  EXPECT_FALSE(parse_command_line({"--container="}).container);
+}
+
 TEST(CommandLine, Defaults) {
   HostOptions o = parse_command_line({});
   EXPECT_FALSE(o.headless);
@@ -102,6 +140,11 @@ TEST(CommandLine, BadOptionsNameTheCause) {
       {{"--sb-base", "10000"}, "must be one of 210 220 230 240 250 260"},
       {{"--sb-irq", "300"}, "--sb-irq"},
       {{"--scale", "99999999999999999999999"}, "--scale"},
+      {{"--volume="}, "--volume"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--help=1"}, "takes no value"},
+      {{"--scale=x"}, "--scale"},
+      {{"--frob=1"}, "unknown option --frob"},
   };
   for (const Case& c : cases) {
     try {

@@ -60,6 +60,19 @@ TEST(WindowSettings, SavedSettingsComeBackAndReplaceTheOldFile) {
   EXPECT_EQ(load_window_settings(path), (WindowSettings{640, 480, false}));
 }
 
+TEST(WindowSettings, TheVolumeComesBackAndAnOlderFileHasNone) {
+  ScratchDir dir;
+  const auto path = dir / "window.conf";
+  for (int volume : {0, 70, 100}) {
+    save_window_settings(path, WindowSettings{1280, 960, false, volume});
+    EXPECT_EQ(load_window_settings(path), (WindowSettings{1280, 960, false, volume}));
+  }
+  save_window_settings(path, WindowSettings{1280, 960, false});  // not known: not written
+  EXPECT_EQ(testing::read_text(path).find("volume"), std::string::npos);
+  write_text(path, "width 640\nheight 480\nfullscreen no\n");
+  EXPECT_EQ(load_window_settings(path)->volume, -1);
+}
+
 TEST(WindowSettings, AMissingOrDamagedFileIsIgnored) {
   ScratchDir dir;
   const auto path = dir / "window.conf";
@@ -73,6 +86,9 @@ TEST(WindowSettings, AMissingOrDamagedFileIsIgnored) {
       "width 1280\nheight 99999\nfullscreen no\n",   // larger than any screen
       "width -1280\nheight 960\nfullscreen no\n",
       "width\nheight 960\nfullscreen no\n",
+      "width 1280\nheight 960\nfullscreen no\nvolume 101\n",  // above 100 %
+      "width 1280\nheight 960\nfullscreen no\nvolume -5\n",
+      "width 1280\nheight 960\nfullscreen no\nvolume loud\n",
       "\x89PNG\r\n\x1a\n\0\0\0\rIHDR",
   };
   for (const char* text : damaged) {

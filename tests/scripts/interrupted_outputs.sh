@@ -38,7 +38,8 @@ case $kind in
   extract) cmd=("${held[@]}" "${plain[@]}" "$tool" extract "$container" out --force) ;;
   render) cmd=("${plain[@]}" "$tool" render "$container" --song 1 --seconds 36000 -o out/out.wav) ;;
   wav)  # with a shot and a state taken, waiting as temporaries for the run's end
-    printf 'wait 100\nshot out/a.png\nstate out/a.json\n' >script.txt
+    # and a long wait after them, so that the run is still going when the signal comes
+    printf 'wait 100\nshot out/a.png\nstate out/a.json\nwait 86400000\n' >script.txt
     cmd=("${plain[@]}" "$zeb4" --headless --dir "$(dirname "$container")" --max-time 100000
          --script script.txt --wav out/out.wav nosb) ;;
   *) fail "unknown kind" ;;

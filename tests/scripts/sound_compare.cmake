@@ -20,15 +20,16 @@ endfunction()
 
 # play_and_render(SONG SECONDS RENDER_SECONDS [zeb4 arguments...]): runs the
 # magazine headless in WORK on a copy of CONTAINER until the time limit,
-# writing WORK/run.wav, then renders song slot SONG to WORK/render.wav.
+# writing WORK/run.wav (or until its script ends), then renders song slot SONG to WORK/render.wav.
 function(play_and_render song seconds render_seconds)
   file(REMOVE_RECURSE ${WORK})
   file(MAKE_DIRECTORY ${WORK})
   file(COPY ${CONTAINER} DESTINATION ${WORK})
   execute_process(COMMAND ${ZEB4} --headless ${ARGN} --wav ${WORK}/run.wav --max-time ${seconds}
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status)
-  if(NOT status EQUAL 124)
-    message(FATAL_ERROR "zeb4 ended with status ${status}, expected the time limit (124)")
+  # The script's end (0) or the time limit (124) ends the run.
+  if(NOT status EQUAL 124 AND NOT status EQUAL 0)
+    message(FATAL_ERROR "zeb4 ended with status ${status}, expected the script's end or the time limit")
   endif()
   execute_process(COMMAND ${TOOL} render ${WORK}/ZEB-4.EXE --song ${song}
                           --seconds ${render_seconds} -o ${WORK}/render.wav

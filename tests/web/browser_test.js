@@ -198,6 +198,27 @@ async function reader(browser, base, native) {
   await step('Down: the bar on the second item', ['ArrowDown'], sameText('05-main-menu-2.json'));
   await step('Enter: the Previews menu', ['Enter'], sameText('06-previews-menu.json'));
   await step('Enter: an article', ['Enter'], sameText('07-article.json'));
+  // The text layer mirrors the article: its first row with words, as the
+  // state's text memory holds it (ASCII only), laid over the picture.
+  const article = nativeState('07-article.json');
+  const memory = Buffer.from(article.text, 'hex');
+  let topRow = '';
+  for (let row = 0; row < 24 && !/[A-Za-z]{3}/.test(topRow); row++) {
+    const at = (article.crtc.start_address + row * 80) * 2;
+    topRow = memory.subarray(at, at + 160).filter((_, i) => i % 2 === 0).toString('latin1')
+        .replace(/[^ -~]/g, ' ').trim();
+  }
+  const layerShows = async () => page.evaluate((row) => {
+    const layer = document.getElementById('zeb4-text');
+    const p = window.zeb4.picture;
+    const box = layer && layer.getBoundingClientRect();
+    return !!layer && layer.textContent.split('\n').length >= 20 && layer.textContent.includes(row) &&
+        Math.abs(box.width - p.width) < 2 && Math.abs(box.left - p.x) < 2;
+  }, topRow);
+  let shown = false;
+  for (let i = 0; i < 20 && !(shown = await layerShows()); i++) await sleep(100);
+  check(topRow.length > 0 && shown, 'reader: the text layer holds the article, over the picture',
+        JSON.stringify(topRow));
   await step('Esc: back to the Previews menu', ['Escape'], sameText('06-previews-menu.json'));
   await step('F1: the Options screen, font Small', ['F1'], sameText('08-options.json'));
   await step(']: the font is Normal, in name and glyphs', [']'], async (state) =>

@@ -29,8 +29,10 @@ constexpr Command (*kCommands[])() = {
 
 void print_usage(std::FILE* out, const std::vector<Command>& commands) {
   std::fprintf(out, "usage: zeb4-tool COMMAND [ARGS...]\n\ncommands:\n");
+  // Each synopsis on a line of its own and its summary below it, so that
+  // long synopses stay within 80 columns.
   for (const auto& command : commands) {
-    std::fprintf(out, "  %-52s %s\n", command.synopsis.c_str(), command.summary.c_str());
+    std::fprintf(out, "  %s\n      %s\n", command.synopsis.c_str(), command.summary.c_str());
   }
   std::fprintf(out, "\n'zeb4-tool COMMAND --help' describes one command.\n");
 }
@@ -47,7 +49,7 @@ int run_tool(int argc, char** argv) {
     print_usage(stdout, commands);
     return 0;
   }
-  if (words[0] == "--version") {
+  if (words[0] == "--version" || words[0] == "-V") {
     std::printf("zeb4-tool %s\n", ZEB4_VERSION);
     return 0;
   }

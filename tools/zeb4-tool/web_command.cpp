@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/catalogue.h"
+#include "io/installed_files.h"
 #include "io/printable.h"
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/command_line.h"
@@ -38,7 +39,8 @@ constexpr char kHelp[] =
     "\n"
     "  --title TITLE    the page's title (default ZEB-4)\n"
     "  --from EDITION   the web edition's folder (default: zeb4-web beside this\n"
-    "                   program, then the web preset's build/web/edition)\n";
+    "                   program, then share/zeb4/web where it is installed,\n"
+    "                   then the web preset's build/web/edition)\n";
 
 // The web edition's files, as the web preset builds them.
 constexpr const char* kEditionFiles[] = {"index.html", "zeb4-page.js", "zeb4-audio.js", "zeb4.js",
@@ -85,7 +87,10 @@ std::vector<fs::path> edition_places() {
   std::vector<fs::path> places;
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) places.push_back(self.parent_path() / "zeb4-web");
+  if (!error) {
+    places.push_back(self.parent_path() / "zeb4-web");
+    places.push_back(io::installed_data_folder(self) / io::kInstalledWebEditionFolder);
+  }
   if (*ZEB4_WEB_EDITION_DIR) places.emplace_back(ZEB4_WEB_EDITION_DIR);
   return places;
 }

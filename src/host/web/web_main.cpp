@@ -11,6 +11,7 @@
 #include "host/program.h"
 #include "host/script.h"
 #include "host/web/page_bridge.h"
+#include "host/web/page_text.h"
 #include "host/web/web_host.h"
 #include "host/web/web_script_host.h"
 
@@ -46,6 +47,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zeb4_web_run(const char* words, const char* 
     config.time_mode = platform::TimeMode::kReal;
     platform::Machine pc(config, &page_host);
     page_host.attach(pc);
+    struct ShownText {
+      ~ShownText() { host::web::show_text_of(nullptr); }
+    } shown_text;
+    host::web::show_text_of(&pc);
     return host::run_magazine_guarded(pc);
   } catch (const platform::HostError& e) {
     zeb4::host::web::send_host_error(e.what());

@@ -152,6 +152,72 @@
     }, 'image/png');
   }
 
+  // --- the text layer ---------------------------------------------------------
+  // The text screen's text, mirrored into the page over the picture: a screen
+  // reader reads it, Ctrl+A and Ctrl+C select and copy it (with nothing
+  // selected, Ctrl+C copies the whole screen), and while Shift is held the
+  // mouse selects in it instead of reaching the magazine. The letters are
+  // transparent: the picture stays the magazine's own.
+  const TEXT_LAYER_POLL_MS = 250;
+  const TEXT_COLUMNS = 80;
+  const TEXT_ROWS = 25;
+  const MONOSPACE_ADVANCE = 0.6;  // a monospace letter's width in em
+  function startTextLayer(Module) {
+    const layer = document.createElement('pre');
+    layer.id = 'zeb4-text';
+    layer.setAttribute('role', 'document');
+    layer.setAttribute('aria-label', 'The screen\'s text');
+    layer.setAttribute('aria-live', 'polite');
+    Object.assign(layer.style, {
+      position: 'absolute', margin: '0', overflow: 'hidden', whiteSpace: 'pre',
+      fontFamily: 'monospace', color: 'transparent', pointerEvents: 'none',
+      userSelect: 'text', webkitUserSelect: 'text',
+    });
+    const selection = document.createElement('style');
+    selection.textContent = '#zeb4-text::selection { background: rgba(90, 170, 255, 0.4); }';
+    document.head.appendChild(selection);
+    page.insertBefore(layer, screen.nextSibling);
+    status.screenText = '';
+    function place() {
+      Object.assign(layer.style, {
+        left: picture.x + 'px', top: picture.y + 'px',
+        width: picture.width + 'px', height: picture.height + 'px',
+        fontSize: (picture.width / TEXT_COLUMNS / MONOSPACE_ADVANCE) + 'px',
+        lineHeight: (picture.height / TEXT_ROWS) + 'px',
+      });
+    }
+    const decoder = new TextDecoder();
+    // Called straight, not through ccall, which while the machine sleeps
+    // would wait for it to wake.
+    function screenText() {
+      const start = Module._zeb4_web_screen_text();
+      const heap = Module.HEAPU8;
+      let end = start;
+      while (heap[end] !== 0) end++;
+      return decoder.decode(heap.subarray(start, end));
+    }
+    function look() {
+      if (status.phase !== 'running') return;
+      const text = screenText();
+      place();
+      if (text === status.screenText) return;
+      status.screenText = text;
+      layer.textContent = text;
+    }
+    setInterval(look, TEXT_LAYER_POLL_MS);
+    new ResizeObserver(place).observe(screen);
+    const shiftHeld = (e) => { layer.style.pointerEvents = e.shiftKey ? 'auto' : 'none'; };
+    window.addEventListener('keydown', shiftHeld, { capture: true });
+    window.addEventListener('keyup', shiftHeld, { capture: true });
+    document.addEventListener('copy', (e) => {
+      const chosen = document.getSelection();
+      if (chosen && !chosen.isCollapsed) return;  // the browser copies the selection
+      if (!status.screenText) return;
+      e.clipboardData.setData('text/plain', status.screenText);
+      e.preventDefault();
+    });
+  }
+
   // --- the machine's sleep --------------------------------------------------
   // A sleep ends at its time or at the next input, whichever is first. Zero
   // waits (the machine yielding while busy) go through a message, which the
@@ -359,6 +425,7 @@
       testScript !== null ? fetchScript() : Promise.resolve(''),
     ]);
     progress.hidden = true;
+    if (testScript === null) startTextLayer(Module);
     Module.FS.mkdir(DOS_DIRECTORY);
     // A missing container is left missing: the magazine says so itself.
     if (container) Module.FS.writeFile(DOS_DIRECTORY + '/' + CONTAINER, container);
