@@ -131,6 +131,14 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       bool known = false;
       for (uint16_t g : kVbeGranularitiesKb) known = known || g == o.vbe_granularity_kb;
       if (!known) throw HostError("option --vbe-granularity: must be 64, 4 or 1");
+    } else if (word == "--start-at") {
+      const std::string_view name = value();
+      const auto start = control::start_at_item(name);
+      if (!start) {
+        throw HostError("option --start-at: no screen shows '" + io::printable(name) +
+                        "'; items: " + control::start_item_names());
+      }
+      o.start = *start;
     } else if (word == "--dir") {
       o.dos_directory = std::filesystem::path(std::string(value()));
     } else {
@@ -169,6 +177,9 @@ runs it without sound.
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
   --volume N            sound level in percent, 0 to 100 (default 100;
                         Ctrl+M mutes and unmutes)
+  --start-at ITEM       start at an item, reached through the menus:
+                        cover-1, reviews-3, shot-2, main-menu, options,
+                        song-4 (playing in Options), normal, closing, ...
   --help, --version
 Testing:
   --sb-base HEX         sound card base port (default 220)

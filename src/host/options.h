@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "control/start_at.h"
 #include "platform/machine.h"
 
 namespace zeb4::host {
@@ -34,6 +35,7 @@ struct HostOptions {
   uint16_t vbe_granularity_kb = 64;
   std::filesystem::path dos_directory = ".";
   std::string command_tail;
+  control::StartAt start;  // --start-at: where the reader is put (default: the intro)
 };
 
 // Throws platform::HostError naming the offending option.
