@@ -46,7 +46,8 @@ const char kUsage[] =
     "Plays a module through the magazine's music engine and writes what the\n"
     "sound card would be given: 8-bit unsigned mono at the mix rate.\n"
     "\n"
-    "  MOD          a .mod file (31 samples with M.K. or FLT4, or 15 samples)\n"
+    "  MOD          a .mod file (31 samples with M.K., M!K!, FLT4 or 4CHN, or 15\n"
+    "               samples), as build takes it\n"
     "  FILE --song N  the module of song slot N (1..7) of a container\n"
     "  --seconds S  length of the output (default 60)\n"
     "  --rate R     mix rate in samples per second, 4000..48000 (default 16000)\n"
@@ -148,6 +149,19 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
   return {};
 }
 
+// A module file as build writes it into a slot (M!K!, 4CHN and 15-sample
+// modules in the M.K. layout), so that render plays what build accepts; a
+// file build would refuse is left for module_problem to say why.
+std::vector<uint8_t> as_built(std::vector<uint8_t> file) {
+  try {
+    const auto size = tool::read_module_header(file).size();
+    if (size > file.size() || size > UINT32_MAX) return file;
+    return tool::import_module(file, uint32_t(size)).bytes;
+  } catch (const ImportError&) {
+    return file;
+  }
+}
+
 int render(const Options& o) {
   const std::string shown_input = io::printable_name(o.input);
   std::vector<uint8_t> file;
@@ -157,6 +171,7 @@ int render(const Options& o) {
     std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
+  if (o.song == 0) file = as_built(std::move(file));
   const uint32_t offset = o.song == 0 ? 0 : control::kSongOffsets[static_cast<size_t>(o.song - 1)];
   if (const std::string problem = module_problem(file, offset); !problem.empty()) {
     if (o.song != 0) {
