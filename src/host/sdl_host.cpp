@@ -299,7 +299,7 @@ void print_audio_report(const SdlAudio& audio) {
 
 }  // namespace
 
-int run_window(const HostOptions& options) {
+void open_display() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw platform::HostError(std::string("no display: ") + SDL_GetError() +
                               " (use --headless to run without a window)");
@@ -314,6 +314,10 @@ int run_window(const HostOptions& options) {
         "no display: neither X11 nor Wayland answers (DISPLAY, WAYLAND_DISPLAY); use "
         "--headless to run without a window");
   }
+}
+
+int run_window(const HostOptions& options) {
+  open_display();
   struct SdlQuit {
     ~SdlQuit() { SDL_Quit(); }
   } quit_sdl;
@@ -330,7 +334,7 @@ int run_window(const HostOptions& options) {
     {
       platform::Machine pc(config, &host);
       host.attach(pc);
-      status = run_magazine_guarded(pc);
+      status = run_magazine_guarded(pc, options.start);
     }
     if (audio) audio->finish();
     host.console().end_line();
