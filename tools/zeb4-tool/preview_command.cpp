@@ -1,8 +1,6 @@
 // zeb4-tool preview: the magazine in a window on content folders, built in
 // memory and built again whenever a file in them is saved; the window comes
 // back at the item that changed.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "zeb4-tool/file_io.h"
 #include "zeb4-tool/importer.h"
 #include "zeb4-tool/preview_session.h"
+#include "zeb4-tool/private_folder.h"
 #include "zeb4-tool/source_watch.h"
 
 #ifdef ZEB4_HAVE_SDL
@@ -45,20 +44,6 @@ constexpr char kHelp[] =
     "until the file is fixed. nosb reads without sound. Close the window to end.\n";
 
 #ifdef ZEB4_HAVE_SDL
-
-// A folder of our own for the container the magazine opens, removed at the end.
-struct TemporaryFolder {
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zeb4-preview-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw ImportError("cannot make a temporary folder");
-    path = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code error;
-    fs::remove_all(path, error);
-  }
-  fs::path path;
-};
 
 int run_preview(const std::vector<std::string>& args) {
   if (wants_help(args)) {
@@ -103,8 +88,14 @@ int run_preview(const std::vector<std::string>& args) {
       return 1;
     }
   }
-  TemporaryFolder magazine_folder;
-  preview.magazine_folder = magazine_folder.path;
+  // The container the magazine opens, in a folder of the preview's own.
+  PrivateFolder magazine_folder("zeb4-preview", control::kContainerName);
+  if (magazine_folder.path().empty()) {
+    std::fprintf(stderr, "zeb4-tool preview: cannot make a folder in %s\n",
+                 io::printable_name(fs::temp_directory_path().string()).c_str());
+    return 1;
+  }
+  preview.magazine_folder = magazine_folder.path();
   SourceWatch watch(preview.folders);
   PreviewSession session(preview, watch);
   host::SessionHooks hooks;

@@ -27,6 +27,7 @@
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/file_io.h"
 #include "zeb4-tool/module_import.h"
+#include "zeb4-tool/private_folder.h"
 
 namespace zeb4::tool {
 namespace {
@@ -70,30 +71,6 @@ int usage_error(const std::string& what) {
 // private folder of their own, so it plays exactly the file named, whatever
 // that file is called and whatever lies beside it.
 constexpr char kMachineFileName[] = "SONG.MOD";
-
-// A private folder (mode 0700, unpredictable name) removed with its files.
-class PrivateFolder {
- public:
-  // `file` is the one file the folder will hold: a signal removes both.
-  explicit PrivateFolder(const char* file) {
-    std::string pattern = (fs::temp_directory_path() / "zeb4-render-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    path_ = pattern;
-    folder_name_ = io::TemporaryName(path_, io::TemporaryName::Kind::kFolder);
-    file_name_ = io::TemporaryName(path_ / file);
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-  io::TemporaryName folder_name_, file_name_;
-};
 
 // The input's bytes: a module file, or the first 4,790,728 bytes of a container.
 std::vector<uint8_t> read_input(const Options& o) {
@@ -195,7 +172,7 @@ int render(const Options& o) {
   }
   io::WavWriter& wav = *output;
 
-  PrivateFolder folder(kMachineFileName);
+  PrivateFolder folder("zeb4-render", kMachineFileName);
   try {
     if (folder.path().empty()) throw io::FileError("no private temporary folder could be made");
     io::write_output_file(folder.path() / kMachineFileName, file.data() + offset,
