@@ -65,6 +65,8 @@ if(TARGET zeb4)
   zeb4_run_test(missing_container 2 ARGS --headless --container none.exe
                 OUTPUT "zeb4: --container none.exe: no such file")
   zeb4_run_test(bad_option 2 ARGS --headless --frobnicate OUTPUT "zeb4: unknown option --frobnicate")
+  zeb4_run_test(bad_start_at 2 ARGS --headless --start-at unused
+                OUTPUT "zeb4: option --start-at: no screen shows 'unused'; items: song-1 ... song-7, intro, ")
   zeb4_run_test(bad_script 2 ARGS --headless --script script.txt SCRIPT "wait 10|tap Esc|jump 3"
                 OUTPUT "zeb4: script.txt line 3: unknown command 'jump'")
   zeb4_run_test(missing_script 2 ARGS --headless --script none.txt

@@ -221,7 +221,7 @@ uint16_t marker_column(const Reader& r) {
                   uint16_t(71u * r.top_article_row + 4u * r.row_scan) / uint16_t(span));
 }
 
-void show_article(Browser& b, ArticleRef article, ReaderMode mode) {
+void show_article(Browser& b, ArticleRef article, ReaderMode mode, ArticleStart start) {
   auto& pc = b.pc;
   Reader& r = b.reader;
   const bool normal = mode == ReaderMode::kReading;
@@ -230,7 +230,8 @@ void show_article(Browser& b, ArticleRef article, ReaderMode mode) {
   r.scroll_direction = 0;
   r.pending_scroll = 0;
   r.row_scan = kStartRowScan;
-  r.top_article_row = 0;
+  r.top_article_row =
+      uint16_t(std::clamp(int(start.top_row), 0, std::max(0, rows(r) - kArticleAreaRows + 1)));
 
   screen::retrace_wait(pc);
   screen::set_text_mode(pc, b.fonts, b.container);
@@ -240,11 +241,11 @@ void show_article(Browser& b, ArticleRef article, ReaderMode mode) {
 
   screen::retrace_wait(pc);
   set_split_screen(pc);
-  write_start_address(pc, kFirstArticleCell);
+  write_start_address(pc, start_address(r.top_article_row));
   screen::retrace_wait(pc);
   if (normal) {
     copy_status_line(b);
-    write_start_address(pc, kFirstArticleCell);
+    write_start_address(pc, start_address(r.top_article_row));
   }
 
   // The block goes behind the status row; a block too long for text memory
@@ -260,7 +261,7 @@ void show_article(Browser& b, ArticleRef article, ReaderMode mode) {
   screen::crtc_write(pc, screen::kCrtcPresetRowScan, r.row_scan);
   b.fades.fade_step = 0;
   screen::retrace_wait(pc);
-  screen::tick_wait(pc);
+  if (start.settle == screen::Settle::kWait) screen::tick_wait(pc);
 
   bool first_pass = normal;
   for (;;) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "browser/browser_state.h"
+#include "screen/screen_state.h"
 
 namespace zeb4::browser {
 
@@ -46,6 +47,13 @@ uint16_t marker_column(const Reader& r);
 // Display start address in cells for a top article row.
 uint16_t start_address(uint16_t top_article_row);
 
-void show_article(Browser& b, ArticleRef article, ReaderMode mode);
+// Where an article opens: its top row (kept within the rows the reader can
+// scroll to), and whether it waits before fading in.
+struct ArticleStart {
+  uint16_t top_row = 0;
+  screen::Settle settle = screen::Settle::kWait;
+};
+
+void show_article(Browser& b, ArticleRef article, ReaderMode mode, ArticleStart start = {});
 
 }  // namespace zeb4::browser

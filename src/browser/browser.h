@@ -26,6 +26,7 @@ struct Browser {
   screen::Fonts& fonts;
   MenuGeometry& menu;
   Reader& reader;
+  StartPath& start;  // the start at an item, taken as the menus run
   std::function<void()> open_options;
 };
 

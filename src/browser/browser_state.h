@@ -4,6 +4,7 @@
 // written by its operation alone; the others read it. Records only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/scan_codes.h"
@@ -61,6 +62,21 @@ struct Reader {
   uint8_t row_scan = kStartRowScan;
   uint16_t pending_scroll = 0;   // scan lines to go, or kRunToTop / kRunToEnd
   uint8_t scroll_direction = 0;  // kScrollDown, kScrollUp or 0
+};
+
+// Choices made for the reader before the run starts (a start at an item):
+// each menu of the tree that runs takes the next selection instead of a key,
+// so the item is reached through the same calls, and leaves back to the
+// same bars, as with the keys.
+struct StartPath {
+  std::array<uint8_t, 2> selections{};  // 1-based items, outermost menu first
+  uint8_t count = 0;                    // selections to take
+  uint8_t taken = 0;
+  bool options = false;      // then F1 in the menu reached
+  uint16_t article_row = 0;  // the top row of the article reached
+  // The item reached fades in without the reader's settling wait (0.88 s),
+  // so that a preview shows a saved article or picture at once.
+  bool no_settle_wait = false;
 };
 
 }  // namespace zeb4::browser

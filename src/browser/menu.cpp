@@ -144,7 +144,7 @@ bool act_on_key(Browser& b, uint8_t scan_code) {
 
 }  // namespace
 
-uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item) {
+uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item, bool options_at_once) {
   auto& pc = b.pc;
   MenuGeometry& g = b.menu;
   g = MenuGeometry{};
@@ -172,7 +172,11 @@ uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item) {
                         uint16_t(control::kTextScreenBytes));
   g.top_row = uint8_t(g.top_row - 1);
   g.column = uint8_t(g.column - 1);
-  screen::fade_in_text_screen(pc, b.fades);
+  if (options_at_once) {
+    b.open_options();  // fades in over the unseen menu, and back into it
+  } else {
+    screen::fade_in_text_screen(pc, b.fades);
+  }
   g.selection = uint8_t(g.selection - 1);
   g.bar_phase = BarPhase::kToPaint;
 

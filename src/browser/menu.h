@@ -18,6 +18,9 @@ inline constexpr uint32_t kMenuPollWaitUs = 1;
 
 // Runs one menu from text mode to its fade-out, the bar first on
 // `first_item` (1-based). Returns the item chosen (1-based), or 0 after Esc.
-uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item);
+// `options_at_once`: F1 before the menu is seen (a start at Options), which
+// leaves back into the menu, shown.
+uint8_t run_menu(Browser& b, const MenuLayout& layout, uint8_t first_item,
+                 bool options_at_once = false);
 
 }  // namespace zeb4::browser

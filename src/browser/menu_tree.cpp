@@ -48,20 +48,32 @@ constexpr std::array<MenuDefinition, 8> make_menus() {
 constexpr std::array<MenuDefinition, 8> kMenuTable = make_menus();
 static_assert(std::all_of(kMenuTable.begin() + 1, kMenuTable.end() - 1, articles_follow));
 
-void open_item(Browser& b, const MenuDefinition& menu, uint8_t item) {
+// The start's next selection, taken as if Enter had chosen it; 0 when the
+// reader chooses.
+uint8_t take_planned_selection(StartPath& start) {
+  if (start.taken >= start.count) return 0;
+  return start.selections[start.taken++];
+}
+
+void open_item(Browser& b, const MenuDefinition& menu, uint8_t item, bool planned) {
+  // Only the item the start reaches opens where the start says.
+  const auto settle = planned && b.start.taken == b.start.count && b.start.no_settle_wait
+                          ? screen::Settle::kAtOnce
+                          : screen::Settle::kWait;
   switch (menu.opens) {
     case Opens::kSections:
       run_menu_tree(b, kMenus[item]);
       return;
     case Opens::kArticles: {
       const auto& row = control::kCatalogue[menu.first_item + item - 1];
-      show_article(b, {row.offset, row.length}, ReaderMode::kReading);
+      const ArticleStart start{planned ? b.start.article_row : uint16_t(0), settle};
+      show_article(b, {row.offset, row.length}, ReaderMode::kReading, start);
       return;
     }
     case Opens::kPictures: {
       const uint32_t picture = control::kScreenShotPictures[menu.first_item + item - 1];
       screen::show_picture(b.pc, {picture, picture + control::kPictureBytes}, b.fades, b.fonts,
-                           b.container);
+                           b.container, settle);
       return;
     }
   }
@@ -76,9 +88,16 @@ void run_menu_tree(Browser& b, const MenuDefinition& menu) {
                           kMenuColumn, kMenuBarWidth,   kMenuRowStride};
   uint8_t remembered = 1;
   for (;;) {
-    remembered = run_menu(b, layout, remembered);
+    const uint8_t planned = take_planned_selection(b.start);
+    if (planned != 0) {
+      remembered = planned;  // the menu is not shown on the way through
+    } else {
+      const bool options = b.start.options && b.start.taken == b.start.count;
+      b.start.options = b.start.options && !options;
+      remembered = run_menu(b, layout, remembered, options);
+    }
     if (remembered == 0) return;
-    open_item(b, menu, std::min(remembered, menu.item_count));
+    open_item(b, menu, std::min(remembered, menu.item_count), planned != 0);
   }
 }
 

@@ -10,10 +10,12 @@
 
 namespace zeb4::control {
 
-Magazine::Magazine(platform::Machine& machine)
+Magazine::Magazine(platform::Machine& machine, const StartAt& start_at)
     : pc(machine),
+      start(start_at),
       container(machine, kContainerName),
-      browser{machine, container, fades, fonts, menu, reader, [this] { open_options(*this); }} {
+      browser{machine, container, fades,      fonts,
+              menu,    reader,    start.path, [this] { open_options(*this); }} {
   fonts.normal_font_offset = kNormalFontOffset;
   fonts.small_font_offset = kSmallFontOffset;
   // The handler only feeds the sound card; it leaves the interrupted flow's

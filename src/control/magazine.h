@@ -11,6 +11,7 @@
 #include "browser/browser.h"
 #include "browser/browser_state.h"
 #include "control/program_state.h"
+#include "control/start_at.h"
 #include "music/music_state.h"
 #include "platform/types.h"
 #include "screen/container_reader.h"
@@ -23,12 +24,13 @@ class Machine;
 namespace zeb4::control {
 
 struct Magazine {
-  explicit Magazine(platform::Machine& machine);
+  explicit Magazine(platform::Machine& machine, const StartAt& start = {});
   ~Magazine();
   Magazine(const Magazine&) = delete;
   Magazine& operator=(const Magazine&) = delete;
 
   platform::Machine& pc;
+  StartAt start;  // where the run begins; its path is taken as the menus run
   ProgramState program;
   screen::ContainerReader container;
   screen::Fades fades;

@@ -8,6 +8,7 @@
 #include "control/catalogue.h"
 #include "control/container.h"
 #include "control/magazine.h"
+#include "control/start_at.h"
 #include "music/music.h"
 #include "music/sound_output.h"
 #include "platform/machine.h"
@@ -38,8 +39,17 @@ void read_command_line(Magazine& m) {
 }
 
 // The screens of the main sequence, over the Magazine's records.
-void show_picture(Magazine& m, uint32_t picture_offset, uint32_t palette_offset) {
-  screen::show_picture(m.pc, {picture_offset, palette_offset}, m.fades, m.fonts, m.container);
+void show_picture(Magazine& m, uint32_t picture_offset, uint32_t palette_offset,
+                  screen::Settle settle = screen::Settle::kWait) {
+  screen::show_picture(m.pc, {picture_offset, palette_offset}, m.fades, m.fonts, m.container,
+                       settle);
+}
+
+// The settling wait of the screen a start is at, the intro's `index`-th.
+screen::Settle settle_for(const Magazine& m, uint8_t index) {
+  return m.start.intro_screens_passed == index && m.start.path.no_settle_wait
+             ? screen::Settle::kAtOnce
+             : screen::Settle::kWait;
 }
 
 void set_normal_text_mode(Magazine& m) {
@@ -68,10 +78,13 @@ void unhook_timer_tick(Magazine& m) {
 
 void first_run(Magazine& m) {
   screen::capture_text_palette(m.pc, m.fades);
-  show_picture(m, kIntroPicture1, kIntroPalette1);
-  show_picture(m, kIntroPicture2, kIntroPalette2);
-  browser::show_article(m.browser, {kIntroArticleOffset, kIntroArticleLength},
-                        browser::ReaderMode::kReading);
+  const uint8_t passed = m.start.intro_screens_passed;
+  if (passed < 1) show_picture(m, kIntroPicture1, kIntroPalette1, settle_for(m, 0));
+  if (passed < 2) show_picture(m, kIntroPicture2, kIntroPalette2, settle_for(m, 1));
+  if (passed < kIntroScreens) {
+    browser::show_article(m.browser, {kIntroArticleOffset, kIntroArticleLength},
+                          browser::ReaderMode::kReading, {m.start.intro_row, settle_for(m, 2)});
+  }
   browser::main_menu(m.browser);
   sound_shut_down(m);
   m.program.song_slot = kClosingSongSlot;
@@ -79,7 +92,9 @@ void first_run(Magazine& m) {
 }
 
 [[noreturn]] void closing_run(Magazine& m) {
-  show_picture(m, kClosingPicture, kClosingPalette);
+  const bool started_here = m.start.closing && m.start.path.no_settle_wait;
+  show_picture(m, kClosingPicture, kClosingPalette,
+               started_here ? screen::Settle::kAtOnce : screen::Settle::kWait);
   browser::show_article(m.browser, {kClosingTextOffset, kClosingTextLength},
                         browser::ReaderMode::kAutoScroll);
   set_normal_text_mode(m);
@@ -104,6 +119,16 @@ void start_up(Magazine& m) {
   shrink_memory(m.pc);
   read_command_line(m);
   check_container(m);
+  // A start at an item: the song and font its way there chooses, or the
+  // closing run that Esc in the main menu gives (whose text fades to the
+  // palette the first run would have captured).
+  if (m.start.song_slot != 0) m.program.song_slot = m.start.song_slot;
+  if (m.start.font_choice != 0) m.fonts.font_choice = m.start.font_choice;
+  if (m.start.closing) {
+    screen::capture_text_palette(m.pc, m.fades);
+    m.program.song_slot = kClosingSongSlot;
+    m.program.state = RunState::kClosingRun;
+  }
 }
 
 void sound_start_up(Magazine& m) {

@@ -5,8 +5,8 @@
 
 namespace zeb4::control {
 
-int run_magazine(platform::Machine& pc) {
-  Magazine magazine(pc);
+int run_magazine(platform::Machine& pc, const StartAt& start) {
+  Magazine magazine(pc, start);
   return run(magazine);
 }
 

@@ -142,6 +142,14 @@ HostOptions parse_command_line(const std::vector<std::string>& args) {
       bool known = false;
       for (uint16_t g : kVbeGranularitiesKb) known = known || g == o.vbe_granularity_kb;
       if (!known) throw HostError("option --vbe-granularity: must be 64, 4 or 1");
+    } else if (word == "--start-at") {
+      const std::string_view name = value();
+      const auto start = control::start_at_item(name);
+      if (!start) {
+        throw HostError("option --start-at: no screen shows '" + io::printable(name) +
+                        "'; items: " + control::start_item_names());
+      }
+      o.start = *start;
     } else if (word == "--dir") {
       o.dos_directory = std::filesystem::path(std::string(value()));
       o.dos_directory_given = true;
@@ -195,6 +203,9 @@ without sound. Options that take a value accept --opt VALUE and --opt=VALUE.
   --fullscreen          start in desktop full screen (Alt+Enter toggles)
   --volume N            sound level in percent, 0 to 100 (default: the last
                         window's, else 100)
+  --start-at ITEM       start at an item, reached through the menus:
+                        cover-1, reviews-3, shot-2, main-menu, options,
+                        song-4 (playing in Options), normal, closing, ...
   -h, --help            this help
   -V, --version         the program's version
 Headless:

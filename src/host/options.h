@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "control/start_at.h"
 #include "platform/machine.h"
 
 namespace zeb4::host {
@@ -42,6 +43,7 @@ struct HostOptions {
   // --container: the file the magazine opens as its container, whatever its name.
   std::optional<std::filesystem::path> container;
   std::string command_tail;
+  control::StartAt start;  // --start-at: where the reader is put (default: the intro)
 };
 
 // Throws platform::HostError naming the offending option.

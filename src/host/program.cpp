@@ -73,7 +73,7 @@ int run_headless(const HostOptions& options) {
   {
     platform::Machine pc(config, &host);
     host.attach(pc);
-    status = run_magazine_guarded(pc);
+    status = run_magazine_guarded(pc, options.start);
     pc.flush_sound();
   }
   host.console().end_line();

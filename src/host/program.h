@@ -18,7 +18,7 @@ int run_program(const std::vector<std::string>& args);
 
 // Runs the magazine on `pc` and returns its exit status; the host's stop
 // (window closed, time limit) gives the stop's status.
-int run_magazine_guarded(platform::Machine& pc);
+int run_magazine_guarded(platform::Machine& pc, const control::StartAt& start = {});
 
 int run_headless(const HostOptions& options);
 // Defined by the window host; without SDL it reports a host error.

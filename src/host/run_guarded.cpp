@@ -6,9 +6,9 @@
 
 namespace zeb4::host {
 
-int run_magazine_guarded(platform::Machine& pc) {
+int run_magazine_guarded(platform::Machine& pc, const control::StartAt& start) {
   try {
-    return control::run_magazine(pc);
+    return control::run_magazine(pc, start);
   } catch (const platform::ProgramExit& e) {
     return e.status;
   } catch (const platform::HostStop& stop) {

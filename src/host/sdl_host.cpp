@@ -300,7 +300,7 @@ void SdlHost::console_out(char c) {
   console_.put(c);
 }
 
-int run_window(const HostOptions& options) {
+void open_display() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw platform::HostError(std::string("no display: ") + SDL_GetError() +
                               " (use --headless to run without a window)");
@@ -315,6 +315,10 @@ int run_window(const HostOptions& options) {
         "no display: neither X11 nor Wayland answers (DISPLAY, WAYLAND_DISPLAY); use "
         "--headless to run without a window");
   }
+}
+
+int run_window(const HostOptions& options) {
+  open_display();
   struct SdlQuit {
     ~SdlQuit() { SDL_Quit(); }
   } quit_sdl;
@@ -337,7 +341,10 @@ int run_window(const HostOptions& options) {
       config.sound_card_present = audio != nullptr;
       platform::Machine pc(config, &host);
       host.attach(pc);
-      status = run_magazine_guarded(pc);
+      // --start-at puts the reader at its item once; a dropped container
+      // opens at its beginning.
+      status = run_magazine_guarded(pc, run.start);
+      run.start = {};
       const auto next = host.controls().take_reopen();
       again = next.has_value();
       if (next) {

@@ -94,4 +94,7 @@ class SdlHost : public platform::HostLink {
   Console console_{std::cout};
 };
 
+// SDL's video up on a display that shows something; throws platform::HostError.
+void open_display();
+
 }  // namespace zeb4::host

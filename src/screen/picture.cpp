@@ -29,7 +29,7 @@ uint16_t window_position(uint16_t granularity_kb, uint16_t w) {
 }
 
 void show_picture(platform::Machine& pc, PictureRef picture, Fades& f, Fonts& fonts,
-                  ContainerReader& container) {
+                  ContainerReader& container, Settle settle) {
   std::array<uint8_t, kModeInfoBytes> mode_info{};
   pc.vbe_mode_info(kVbeMode640x480x256, mode_info.data());
   const auto granularity_kb =
@@ -42,7 +42,7 @@ void show_picture(platform::Machine& pc, PictureRef picture, Fades& f, Fonts& fo
 
   uint16_t handle = container.open();
   container.seek(handle, picture.picture_offset);
-  tick_wait(pc);
+  if (settle == Settle::kWait) tick_wait(pc);
   // Five whole windows: the picture fills the visible 300 KB; the 20 KB read
   // behind it (its palette and the next item) land below the visible area.
   for (uint16_t w = 0; w < kPictureWindows; ++w) {

@@ -25,6 +25,6 @@ struct PictureRef {
 uint16_t window_position(uint16_t granularity_kb, uint16_t w);
 
 void show_picture(platform::Machine& pc, PictureRef picture, Fades& f, Fonts& fonts,
-                  ContainerReader& container);
+                  ContainerReader& container, Settle settle = Settle::kWait);
 
 }  // namespace zeb4::screen

@@ -16,6 +16,10 @@ inline constexpr int16_t kFadedOut = -1;        // fade step after a complete fa
 inline constexpr uint32_t kFadeWaitUs = 3000;   // the usual wait before each fade step
 inline constexpr uint32_t kTickWaitTicks = 16;  // about 0.88 s
 
+// Whether a screen waits kTickWaitTicks before it fades in, as the reader
+// always does, or fades in at once (a preview put back at the screen).
+enum class Settle : uint8_t { kWait, kAtOnce };
+
 // The palette being faded and how far its fade has gone (a reader's fade-in
 // runs a step a pass, across many waits), and the saved text palette,
 // written once by capture_text_palette.

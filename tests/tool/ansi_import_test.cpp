@@ -67,7 +67,7 @@ TEST(AnsiImport, RefusesTextBelowThePageButNotATrailingLineEnd) {
     ansi(page + "x");
     ADD_FAILURE();
   } catch (const ImportError& e) {
-    EXPECT_STREQ(e.what(), "the text runs past row 25");
+    EXPECT_STREQ(e.what(), "the text runs past row 25, the last its slot holds: it reaches row 26");
   }
   EXPECT_THROW(ansi("\x1b[30;1Hx"), ImportError);
 }

@@ -217,6 +217,28 @@ TEST_F(ContainerTest, RenderPlaysAModuleFileOrASongSlotAlike) {
   EXPECT_EQ(a[34], 8);  // bits per sample
 }
 
+// Every layout build takes renders as the M.K. module build makes of it.
+TEST_F(ContainerTest, RenderTakesEverySignatureBuildTakes) {
+  const auto render_of = [&](const Bytes& module, const char* name) {
+    write_file(root_ / name, module);
+    const fs::path wav = root_ / (std::string(name) + ".wav");
+    EXPECT_EQ(
+        run(render_command(), {(root_ / name).string(), "--seconds", "1", "-o", wav.string()}), 0)
+        << name;
+    return fs::exists(wav) ? read_file(wav) : Bytes{};
+  };
+  const Bytes mk = test::make_module({{4000, 64, 0, 0, 0x30}}, 1);
+  const Bytes reference = render_of(mk, "mk.mod");
+  ASSERT_FALSE(reference.empty());
+  for (const char* signature : {"M!K!", "4CHN", "FLT4"}) {
+    Bytes module = mk;
+    std::copy_n(signature, 4, module.begin() + 1080);
+    EXPECT_EQ(render_of(module, signature), reference) << signature;
+  }
+  const Bytes fifteen = test::make_module({{4000, 64, 0, 0, 0x30}}, 1, true);
+  EXPECT_EQ(render_of(fifteen, "fifteen.mod").size(), reference.size());
+}
+
 TEST_F(ContainerTest, RenderRefusesFilesThatAreNoModule) {
   write_file(root_ / "notes.txt", Bytes(2000, 'x'));
   Bytes cut = test::make_module({{4000}}, 2);

@@ -123,7 +123,8 @@ TEST(MarkupImport, RefusesFaultsWithTheirLineNumber) {
        "0123456789012345678901234567890123456789012345678901234567890123456789012345678\n",
        "line 1: the line is wider than the margins"},
       {"@at 0 78 abc\n", "line 1: the text runs past column 79"},
-      {"a\n\nc\n", "line 3: the text runs past the last row of the page (2 rows)"},
+      {"a\n\nc\n",
+       "line 3: the text runs past the last row of the page (2 rows): it reaches row 3"},
   };
   for (const auto& c : kCases) {
     try {

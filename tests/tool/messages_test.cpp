@@ -1,5 +1,6 @@
 // What the tool says about inputs it cannot use: the cause, in printable text.
 #include <filesystem>
+#include <tuple>
 
 #include "command_run.h"
 #include "fixtures.h"
@@ -130,6 +131,35 @@ TEST_F(ToolMessages, UntrustedBytesArePrintedEscaped) {
   const std::string usage = errors_of(status, build_command(), {option});
   EXPECT_EQ(status, 2);
   EXPECT_LT(usage.size(), 1000u);
+}
+
+// Errors in a source carry its name and line as editors jump to them; a
+// file that is no container gets one line from check, not a line per slot.
+TEST_F(ToolMessages, SourceErrorsNameFileAndLineAndCheckSaysNoContainerOnce) {
+  const fs::path content = root_ / "content";
+  test::write_content_folder(content);
+  for (const char* ext : {".bin", ".ans", ".txt"})
+    fs::remove(content / (std::string("cover-3") + ext));
+  write_file(content / "cover-3.txt",
+             Bytes{'T', '\n', '\n', '@', 'c', 'e', 'n', 't', 'r', 'e', ' ', 'x', '\n'});
+  int status = 0;
+  const std::string build_errors =
+      errors_of(status, build_command(), {content.string(), "-o", (root_ / "x.exe").string()});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(build_errors.find((content / "cover-3.txt").string() + ":3: unknown directive @centre"),
+            std::string::npos)
+      << build_errors;
+
+  for (const auto& [name, bytes, says] :
+       {std::tuple{"short.bin", Bytes(1000, 0x20), "not a container: it is 1000 bytes"},
+        std::tuple{"noise.bin", Bytes(control::kContainerBytes, 0x5a),
+                   "not a container: none of its song slots holds a module"}}) {
+    write_file(root_ / name, bytes);
+    std::string out;
+    EXPECT_EQ(run(check_command(), {(root_ / name).string()}, &out), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find(says), std::string::npos) << out;
+  }
 }
 
 }  // namespace

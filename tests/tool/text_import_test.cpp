@@ -42,13 +42,14 @@ TEST(TextImport, RefusesTextThatDoesNotFitItsSlot) {
       {Bytes(161), TextFormat::kCells, ItemKind::kArticle,
        "raw cells must be whole rows of 160 bytes, the file has 161 bytes"},
       {Bytes(57 * 160), TextFormat::kCells, ItemKind::kArticle,
-       "the article has 57 rows, its slot holds 56"},
+       "the article has 57 rows, its slot holds 56: 1 row too many"},
       {Bytes(3840), TextFormat::kCells, ItemKind::kTextScreen,
        "a text screen is 4000 bytes of raw cells, the file has 3840"},
       {Bytes(long_ansi.begin(), long_ansi.end()), TextFormat::kAnsi, ItemKind::kTextScreen,
-       "the text runs past row 25"},
+       "the text runs past row 25, the last its slot holds: it reaches row 26"},
       {Bytes{'@', 'a', 't', ' ', '2', '5', ' ', '0', ' ', 'x'}, TextFormat::kMarkup,
-       ItemKind::kTextScreen, "line 1: the text runs past the last row of the page (25 rows)"},
+       ItemKind::kTextScreen,
+       "line 1: the text runs past the last row of the page (25 rows): it reaches row 26"},
   };
   for (const auto& c : kCases) {
     try {

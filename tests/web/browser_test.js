@@ -9,8 +9,10 @@
 //   3. the reader's wheel (a title picture, a menu), keys typed faster than
 //      the magazine reads them, and the mouse moving in an article (also
 //      past the picture's edge) bring what keys.script brings headless;
-//   4. a page without its container, or with a damaged one, shows the
-//      magazine's message.
+//   4. a page without its container shows the magazine's message; a page
+//      whose container arrives cut short, whose WebAssembly is missing, or
+//      that is opened from file:// says what failed without its progress
+//      bar, and "Read it again" loads afresh once the file is there.
 //
 // usage: node browser_test.js --site DIR --zeb4 PROGRAM --tool ZEB4_TOOL --work DIR
 'use strict';
@@ -50,10 +52,11 @@ function prepare() {
   const served = path.join(work, 'served');
   const missing = path.join(served, 'missing');
   const damaged = path.join(served, 'damaged');
-  fs.mkdirSync(missing);
-  fs.mkdirSync(damaged);
+  const noWasm = path.join(served, 'no-wasm');
+  for (const folder of [missing, damaged, noWasm]) fs.mkdirSync(folder);
   for (const name of fs.readdirSync(args.site)) {
     fs.copyFileSync(path.join(args.site, name), path.join(served, name));
+    if (name !== 'zeb4.wasm') fs.copyFileSync(path.join(args.site, name), path.join(noWasm, name));
     if (name === 'ZEB-4.EXE') continue;
     fs.copyFileSync(path.join(args.site, name), path.join(missing, name));
     fs.copyFileSync(path.join(args.site, name), path.join(damaged, name));
@@ -352,6 +355,50 @@ async function withoutContainer(browser, base, folder) {
   await page.close();
 }
 
+// The page's word on a load that failed, and whether the progress bar is gone.
+async function failedLoad(page) {
+  await page.waitForFunction(() => window.zeb4.phase === 'failed', { timeout: 30000 });
+  return page.evaluate(() => ({
+    text: document.getElementById('zeb4-message').textContent,
+    message: !document.getElementById('zeb4-message').hidden,
+    progress: !document.getElementById('zeb4-progress').hidden,
+  }));
+}
+
+async function failingLoads(browser, base, served) {
+  const whole = fs.statSync(path.join(args.site, 'ZEB-4.EXE')).size.toLocaleString('en-US');
+  const arrived = fs.statSync(path.join(served, 'damaged', 'ZEB-4.EXE')).size.toLocaleString('en-US');
+  let page = await browser.newPage();
+  await page.goto(base + 'damaged/');
+  let shown = await failedLoad(page);
+  check(shown.message && !shown.progress && shown.text.includes(`${arrived} of ${whole} bytes`),
+        'a short container: how many bytes arrived of the whole', JSON.stringify(shown));
+  await page.close();
+
+  page = await browser.newPage();
+  await page.goto('file://' + path.join(served, 'index.html'));
+  shown = await failedLoad(page);
+  check(shown.message && !shown.progress && shown.text.includes('web server') &&
+        shown.text.includes('python3 -m http.server'),
+        'file://: the page needs a web server, and says how to start one', JSON.stringify(shown));
+  await page.close();
+
+  page = await browser.newPage();
+  await page.goto(base + 'no-wasm/');
+  shown = await failedLoad(page);
+  check(shown.message && !shown.progress && shown.text.includes('zeb4.wasm'),
+        'a missing zeb4.wasm: the page says what failed', JSON.stringify(shown));
+  fs.copyFileSync(path.join(args.site, 'zeb4.wasm'), path.join(served, 'no-wasm', 'zeb4.wasm'));
+  await page.click('#zeb4-message a');
+  await page.waitForFunction(() => window.zeb4.phase === 'running' && window.zeb4.frames > 0,
+                             { timeout: 30000 }).catch(() => {});
+  const after = await page.evaluate(() => ({ phase: window.zeb4.phase, frames: window.zeb4.frames,
+                                             url: location.href }));
+  check(after.phase === 'running' && after.frames > 0,
+        '"Read it again" loads afresh once zeb4.wasm is there', JSON.stringify(after));
+  await page.close();
+}
+
 (async () => {
   const { served, native, keys } = prepare();
   const server = await serve(served);
@@ -362,7 +409,7 @@ async function withoutContainer(browser, base, folder) {
     await wheelKeysAndMouse(browser, server.url, keys);
     await touch(browser, server.url, native);
     await withoutContainer(browser, server.url, 'missing');
-    await withoutContainer(browser, server.url, 'damaged');
+    await failingLoads(browser, server.url, served);
   } finally {
     await browser.close();
     server.stop();

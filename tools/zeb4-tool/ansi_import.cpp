@@ -80,7 +80,8 @@ void Canvas::print(uint8_t code) {
     ++row_;
   }
   if (row_ >= page_rows_) {
-    throw ImportError("the text runs past row " + std::to_string(page_rows_));
+    throw ImportError("the text runs past row " + std::to_string(page_rows_) +
+                      ", the last its slot holds: it reaches row " + std::to_string(row_ + 1));
   }
   Bytes& cells = row_cells(row_);
   cells[static_cast<size_t>(column_) * 2] = code;

@@ -91,12 +91,14 @@ int run_build(const std::vector<std::string>& args) {
   }
   size_t padding = 0;
   for (const auto& slot : result.slots) {
+    const std::string note = slot.why.empty() ? slot.note : slot.note + " (" + slot.why + ")";
     std::printf("%-12.*s %9u %7u  %-32s padding %6zu  %s\n",
                 static_cast<int>(slot.row->name.size()), slot.row->name.data(), slot.row->offset,
                 slot.row->length, io::printable_name(slot.source).c_str(), slot.padding_bytes,
-                slot.note.c_str());
+                note.c_str());
     padding += slot.padding_bytes;
   }
+  for (const auto& line : result.notes) std::printf("%s\n", line.c_str());
   std::printf("%s: %zu bytes, %zu items, %zu bytes of padding\n", shown_output.c_str(),
               result.container.size(), result.slots.size(), padding);
   return 0;

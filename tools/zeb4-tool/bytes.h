@@ -19,6 +19,22 @@ class ImportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Refused at a line of a text source; build puts the file in front in the
+// form editors jump to, FILE:LINE: message.
+class SourceLineError : public ImportError {
+ public:
+  SourceLineError(int line, const std::string& message)
+      : ImportError("line " + std::to_string(line) + ": " + message),
+        line_(line),
+        message_(message) {}
+  int line() const { return line_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  int line_;
+  std::string message_;
+};
+
 inline uint16_t read_be16(ByteView bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }

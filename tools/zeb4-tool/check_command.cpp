@@ -34,6 +34,10 @@ int run_check(const std::vector<std::string>& args) {
     return 1;
   }
   const std::string shown = io::printable_name(args[0]);
+  if (const std::string why = not_a_container(container.bytes); !why.empty()) {
+    std::printf("%s: not a container: %s\n", shown.c_str(), why.c_str());
+    return 1;
+  }
   auto problems = check_container(container.bytes);
   if (const std::string problem = dos_size_problem(container); !problem.empty()) {
     problems.insert(problems.begin(), problem);

@@ -23,6 +23,7 @@ Command check_command();    // check_command.cpp
 Command extract_command();  // extract_command.cpp
 Command list_command();     // list_command.cpp
 Command names_command();    // names_command.cpp
+Command preview_command();  // preview_command.cpp
 Command render_command();   // render.cpp
 Command web_command();      // web_command.cpp
 

@@ -19,12 +19,19 @@ struct SlotReport {
   size_t source_bytes = 0;
   size_t padding_bytes = 0;
   std::string note;  // how it was padded or converted
+  std::string why;   // why this file of several was read
 };
+
+// The file extract writes the container's program part to, and build reads
+// it from in place of its own.
+inline constexpr char kProgramPartStem[] = "program";
+inline constexpr char kProgramPartExtension[] = ".exe";
 
 struct BuildResult {
   Bytes container;  // kContainerBytes when errors is empty
   std::vector<SlotReport> slots;
   std::vector<std::string> errors;  // one line per refused or missing file
+  std::vector<std::string> notes;   // which of several sources was used, and why
 };
 
 // Fits every item found in the folders (the first folder that holds a name
@@ -33,6 +40,10 @@ BuildResult build_container(const std::vector<std::filesystem::path>& folders);
 
 // One line per problem; empty when the container is sound.
 std::vector<std::string> check_container(ByteView container);
+
+// Why the bytes are no container at all (too short, no song slot holds a
+// module) rather than a damaged one; empty when they may be one.
+std::string not_a_container(ByteView bytes);
 
 // One line per catalogue row: name, kind, offset, length, use, what is there.
 std::vector<std::string> list_container(ByteView container);

@@ -26,4 +26,18 @@ std::vector<std::string> check_container(ByteView container) {
   return problems;
 }
 
+// Why the file is no container at all, rather than a damaged one (whose
+// problems are listed slot by slot); empty when it may be one.
+std::string not_a_container(ByteView bytes) {
+  if (bytes.size() < control::kContainerBytes) {
+    return "it is " + std::to_string(bytes.size()) + " bytes, a container is 4,790,728";
+  }
+  for (const auto& row : control::kCatalogue) {
+    if (row.kind != control::ItemKind::kModule) continue;
+    const auto item = bytes.subspan(row.offset, row.length);
+    if (importer_for(row.kind).check(row, item).empty()) return {};
+  }
+  return "none of its song slots holds a module";
+}
+
 }  // namespace zeb4::tool

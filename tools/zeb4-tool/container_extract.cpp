@@ -8,6 +8,7 @@
 #include "zeb4-tool/container.h"
 #include "zeb4-tool/file_io.h"
 #include "zeb4-tool/importer.h"
+#include "zeb4-tool/manifest.h"
 
 namespace zeb4::tool {
 
@@ -26,12 +27,19 @@ std::vector<ExtractedFile> extract_files(ByteView container) {
       files.push_back({std::string(row.name) + std::string(file.extension), std::move(file.bytes)});
     }
   }
+  files.push_back({std::string(kProgramPartStem) + kProgramPartExtension,
+                   Bytes(container.begin(), container.begin() + control::kProgramBytes)});
   return files;
 }
 
 std::vector<fs::path> extract_container(ByteView container, const fs::path& folder, bool replace,
                                         const std::vector<io::FileId>& inputs) {
-  const std::vector<ExtractedFile> files = extract_files(container);
+  std::vector<ExtractedFile> files = extract_files(container);
+  // Last, so that a manifest is only there when every file it names is.
+  std::vector<std::pair<std::string, FileStamp>> stamps;
+  for (const auto& file : files) stamps.emplace_back(file.name, stamp_of(file.bytes));
+  const std::string manifest = manifest_text(stamps);
+  files.push_back({kManifestName, Bytes(manifest.begin(), manifest.end())});
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {

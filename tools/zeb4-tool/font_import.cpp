@@ -217,12 +217,12 @@ bool is_geometric(size_t code) {
                      [&](const GeometricGlyph& g) { return g.code == code; });
 }
 
-// A font's own shade is kept when it covers the whole cell; a shorter one,
-// and every block element, is drawn over the cell, so that block letters and
-// shaded areas join from row to row.
+// A font's own block element or shade is kept when its glyphs cover the
+// whole cell; one the font lacks, or one of a font shorter than the cell, is
+// drawn over the cell, so that block letters and shaded areas join from row
+// to row.
 bool keeps_own_geometric(const Psf& psf, size_t code, int top_row) {
-  const bool shade = code >= 0xB0 && code <= 0xB2;
-  return shade && psf.glyph_of[code] && top_row == 0 && psf.rows == kCellRows;
+  return psf.glyph_of[code] && top_row == 0 && psf.rows == kCellRows;
 }
 
 void draw_geometric(const GeometricGlyph& glyph, uint8_t* cell) {

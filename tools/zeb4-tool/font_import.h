@@ -23,9 +23,10 @@ struct FontImport {
 // Glyphs must be 8 pixels wide and 8 to 16 rows high; each goes into its
 // cell from row top_row on. With a Unicode table the glyph of each code page
 // 437 character is looked up through it; without one, glyph n is code n.
-// Block elements, and shades shorter than the cell, are drawn over the whole
-// cell, as they are geometric and must join cell to cell; double box lines
-// the font lacks or draws single are drawn double. Throws ImportError.
+// Every glyph the font has for a code is kept. Block elements and shades it
+// lacks, or of glyphs shorter than the cell, are drawn over the whole cell,
+// as they are geometric and must join cell to cell; double box lines the
+// font lacks or maps to its single ones are drawn double. Throws ImportError.
 FontImport import_font(ByteView psf, int top_row);
 
 // The offset file's number (the row where glyphs start); throws ImportError.

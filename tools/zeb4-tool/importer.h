@@ -71,6 +71,10 @@ class NamedImportError : public ImportError {
   using ImportError::ImportError;
 };
 
+// Whether anything is at the name: a file, or a link that cannot be followed
+// (which reading then names as such, rather than as missing).
+bool source_at(const std::filesystem::path& candidate);
+
 // The first folder that holds `name` with one of the extensions wins; within
 // a folder the extensions are tried in order.
 std::optional<std::filesystem::path> find_source(const std::vector<std::filesystem::path>& folders,

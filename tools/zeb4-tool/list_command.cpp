@@ -36,8 +36,8 @@ int run_list(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zeb4-tool list: %s: warning: %s\n", io::printable_name(args[0]).c_str(),
                  extra_bytes_warning(container.extra_bytes).c_str());
   }
-  std::printf("%-12s %-11s %9s %7s  %-44s %s\n", "name", "kind", "offset", "length", "use",
-              "contents");
+  std::printf("%-12s %-11s %9s %7s  %-11s  %-44s %s\n", "name", "kind", "offset", "length", "room",
+              "use", "contents");
   for (const auto& line : list_container(container.bytes)) std::printf("%s\n", line.c_str());
   return 0;
 }

@@ -22,6 +22,7 @@ constexpr Command (*kCommands[])() = {
     zeb4::tool::extract_command,
     zeb4::tool::list_command,
     zeb4::tool::names_command,
+    zeb4::tool::preview_command,
     zeb4::tool::render_command,
     zeb4::tool::web_command,
 };

@@ -46,7 +46,7 @@ struct Box {
 };
 
 [[noreturn]] void refuse(int line, const std::string& what) {
-  throw ImportError("line " + std::to_string(line) + ": " + what);
+  throw SourceLineError(line, what);
 }
 
 std::string_view trim(std::string_view s) {
@@ -222,8 +222,8 @@ class Layout {
 
 void Layout::put(int row, int column, StyledChar cell, int line) {
   if (row >= page_rows_) {
-    refuse(line,
-           "the text runs past the last row of the page (" + std::to_string(page_rows_) + " rows)");
+    refuse(line, "the text runs past the last row of the page (" + std::to_string(page_rows_) +
+                     " rows): it reaches row " + std::to_string(row + 1));
   }
   if (column < 0 || column >= kColumns) refuse(line, "the text runs past column 79");
   const size_t at = static_cast<size_t>(row) * kColumns + static_cast<size_t>(column);

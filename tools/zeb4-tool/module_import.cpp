@@ -197,7 +197,8 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   const size_t size = header.size();
   if (size > slot_bytes) {
     throw ImportError("the module is " + std::to_string(size) + " bytes, its slot holds " +
-                      std::to_string(slot_bytes));
+                      std::to_string(slot_bytes) + ": " + std::to_string(size - slot_bytes) +
+                      " bytes too many");
   }
 
   // Where the padding goes: extra bytes per sample, behind what plays.

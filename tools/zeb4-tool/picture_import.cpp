@@ -141,6 +141,17 @@ void quantise(const Bytes& rgba, Bytes& indexes, Bytes& palette) {
   }
 }
 
+// The RGBA colours a true-colour picture uses.
+size_t distinct_colours(const Bytes& rgba) {
+  std::vector<uint32_t> colours(rgba.size() / 4);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = uint32_t(rgba[i * 4]) << 24 | uint32_t(rgba[i * 4 + 1]) << 16 |
+                 uint32_t(rgba[i * 4 + 2]) << 8 | rgba[i * 4 + 3];
+  }
+  std::sort(colours.begin(), colours.end());
+  return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
 struct Writer {
   Bytes out;
 };
@@ -152,7 +163,7 @@ void flush_nothing(png_structp) {}
 
 }  // namespace
 
-Bytes import_picture(ByteView png) {
+Bytes import_picture(ByteView png, std::string* note) {
   Reader reader{png};
   Decoded decoded;
   decoded.pixels.assign(kPixels * 4, 0);
@@ -173,10 +184,16 @@ Bytes import_picture(ByteView png) {
   if (decoded.indexed) {
     std::copy_n(decoded.pixels.begin(), kPixels, out.begin());
     palette = decoded.palette;
+    if (note) *note = "640x480, its own palette as 6-bit DAC values";
   } else {
     Bytes indexes(kPixels);
     quantise(decoded.pixels, indexes, palette);
     std::copy(indexes.begin(), indexes.end(), out.begin());
+    if (note) {
+      *note = "640x480 of " + std::to_string(distinct_colours(decoded.pixels)) +
+              " colours, reduced to a palette of 256 by libimagequant with full "
+              "dithering, as 6-bit DAC values";
+    }
   }
   for (size_t i = 0; i < palette.size(); ++i) out[kPixels + i] = to_dac(palette[i]);
   return out;
@@ -210,7 +227,9 @@ Bytes export_picture(ByteView picture_and_palette) {
 }
 
 ImportedItem import_picture_item(const ImportSource& source) {
-  return {import_picture(source.bytes), 0, "640x480, palette as 6-bit DAC values"};
+  ImportedItem item;
+  item.bytes = import_picture(source.bytes, &item.note);
+  return item;
 }
 
 std::vector<ExportedFile> extract_picture(ByteView picture_and_palette) {

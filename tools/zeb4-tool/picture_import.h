@@ -2,6 +2,8 @@
 // the 768-byte palette of 6-bit DAC values. Pure functions of their input.
 #pragma once
 
+#include <string>
+
 #include "zeb4-tool/bytes.h"
 #include "zeb4-tool/importer.h"
 
@@ -12,8 +14,9 @@ inline constexpr int kPictureHeight = 480;
 
 // Indexed images keep their indexes and palette; others are quantised to 256
 // colours with dithering. 8-bit colour becomes 6-bit as round(v * 63 / 255).
-// Throws ImportError for a damaged PNG or one of another size.
-Bytes import_picture(ByteView png);
+// Throws ImportError for a damaged PNG or one of another size. `note`, when
+// given, says how the colours came into the palette.
+Bytes import_picture(ByteView png, std::string* note = nullptr);
 
 // The container's picture and palette as an indexed PNG; 6-bit colour becomes
 // 8-bit as v << 2 | v >> 4, which import_picture turns back into v.

@@ -27,6 +27,7 @@
 #include "zeb4-tool/command.h"
 #include "zeb4-tool/file_io.h"
 #include "zeb4-tool/module_import.h"
+#include "zeb4-tool/private_folder.h"
 
 namespace zeb4::tool {
 namespace {
@@ -46,7 +47,8 @@ const char kUsage[] =
     "Plays a module through the magazine's music engine and writes what the\n"
     "sound card would be given: 8-bit unsigned mono at the mix rate.\n"
     "\n"
-    "  MOD          a .mod file (31 samples with M.K. or FLT4, or 15 samples)\n"
+    "  MOD          a .mod file (31 samples with M.K., M!K!, FLT4 or 4CHN, or 15\n"
+    "               samples), as build takes it\n"
     "  FILE --song N  the module of song slot N (1..7) of a container\n"
     "  --seconds S  length of the output (default 60)\n"
     "  --rate R     mix rate in samples per second, 4000..48000 (default 16000)\n"
@@ -69,30 +71,6 @@ int usage_error(const std::string& what) {
 // private folder of their own, so it plays exactly the file named, whatever
 // that file is called and whatever lies beside it.
 constexpr char kMachineFileName[] = "SONG.MOD";
-
-// A private folder (mode 0700, unpredictable name) removed with its files.
-class PrivateFolder {
- public:
-  // `file` is the one file the folder will hold: a signal removes both.
-  explicit PrivateFolder(const char* file) {
-    std::string pattern = (fs::temp_directory_path() / "zeb4-render-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    path_ = pattern;
-    folder_name_ = io::TemporaryName(path_, io::TemporaryName::Kind::kFolder);
-    file_name_ = io::TemporaryName(path_ / file);
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-  io::TemporaryName folder_name_, file_name_;
-};
 
 // The input's bytes: a module file, or the first 4,790,728 bytes of a container.
 std::vector<uint8_t> read_input(const Options& o) {
@@ -148,6 +126,19 @@ std::string module_problem(const std::vector<uint8_t>& file, size_t offset) {
   return {};
 }
 
+// A module file as build writes it into a slot (M!K!, 4CHN and 15-sample
+// modules in the M.K. layout), so that render plays what build accepts; a
+// file build would refuse is left for module_problem to say why.
+std::vector<uint8_t> as_built(std::vector<uint8_t> file) {
+  try {
+    const auto size = tool::read_module_header(file).size();
+    if (size > file.size() || size > UINT32_MAX) return file;
+    return tool::import_module(file, uint32_t(size)).bytes;
+  } catch (const ImportError&) {
+    return file;
+  }
+}
+
 int render(const Options& o) {
   const std::string shown_input = io::printable_name(o.input);
   std::vector<uint8_t> file;
@@ -157,6 +148,7 @@ int render(const Options& o) {
     std::fprintf(stderr, "zeb4-tool render: %s\n", e.what());
     return 1;
   }
+  if (o.song == 0) file = as_built(std::move(file));
   const uint32_t offset = o.song == 0 ? 0 : control::kSongOffsets[static_cast<size_t>(o.song - 1)];
   if (const std::string problem = module_problem(file, offset); !problem.empty()) {
     if (o.song != 0) {
@@ -180,7 +172,7 @@ int render(const Options& o) {
   }
   io::WavWriter& wav = *output;
 
-  PrivateFolder folder(kMachineFileName);
+  PrivateFolder folder("zeb4-render", kMachineFileName);
   try {
     if (folder.path().empty()) throw io::FileError("no private temporary folder could be made");
     io::write_output_file(folder.path() / kMachineFileName, file.data() + offset,

@@ -36,7 +36,10 @@ Bytes import_text(ByteView source, TextFormat format, control::ItemKind kind, ui
       }
       if (source.size() > slot_bytes) {
         throw ImportError("the article has " + std::to_string(source.size() / kRowBytes) +
-                          " rows, its slot holds " + std::to_string(slot_rows));
+                          " rows, its slot holds " + std::to_string(slot_rows) + ": " +
+                          std::to_string(source.size() / kRowBytes - slot_rows) +
+                          (source.size() / kRowBytes - slot_rows == 1 ? " row" : " rows") +
+                          " too many");
       }
       cells.assign(source.begin(), source.end());
       break;

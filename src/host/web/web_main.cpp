@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/catalogue.h"
 #include "host/options.h"
 #include "host/program.h"
 #include "host/script.h"
@@ -25,6 +26,11 @@ std::vector<std::string> split_words(const char* text) {
 }
 
 }  // namespace
+
+// The size of a whole container, for the page's word on a short download.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t zeb4_container_bytes() {
+  return zeb4::control::kContainerBytes;
+}
 
 // `words`: the magazine's command-line words ("nosb"). `dos_directory`: where
 // the page put ZEB-4.EXE. `script`: empty for a reader; for the test mode, a

@@ -14,7 +14,7 @@
   const CONTAINER = 'ZEB-4.EXE';
 
   const status = {
-    phase: 'loading',       // loading, running, ended
+    phase: 'loading',       // loading, running, ended; failed: the load failed, retry offered
     loadedBytes: 0,
     firstFrameMs: null,     // page time of the first frame
     firstPictureMs: null,   // ... and of the first frame that is not black
@@ -363,20 +363,68 @@
   });
 
   // --- loading ------------------------------------------------------------------
+  // A load that fails says what failed, in place of the progress bar; "Read it
+  // again" then loads afresh.
+  class LoadError extends Error {}
+  const bytes = (n) => n.toLocaleString('en-US');
+  const SERVE_HINT = 'Serve its folder with any web server, for example\n' +
+                     '    python3 -m http.server\n' +
+                     'in that folder, and open http://localhost:8000/';
+
+  function loadFailed(text) {
+    progress.hidden = true;
+    status.phase = 'failed';
+    status.error = text;
+    showMessage(text);
+  }
+
+  message.querySelector('a').addEventListener('click', (e) => {
+    if (status.phase !== 'failed') return;  // after the end: the link reloads the page
+    e.preventDefault();
+    message.hidden = true;
+    status.phase = 'loading';
+    status.error = null;
+    status.loadedBytes = 0;
+    progress.querySelector('.bar div').style.width = '0';
+    progress.hidden = false;
+    run();
+  });
+
+  async function loadProgram(pageObject) {
+    try {
+      return await createZeb4({ page: pageObject });
+    } catch (e) {
+      throw new LoadError('The magazine\'s program (zeb4.js, zeb4.wasm) could not be loaded: ' +
+                          String(e && e.message ? e.message : e));
+    }
+  }
+
   async function fetchContainer() {
     let response;
     try {
       response = await fetch(CONTAINER);
     } catch (e) {
-      return null;
+      throw new LoadError(CONTAINER + ' could not be fetched: ' + String(e && e.message ? e.message : e) +
+                          '. Is the server still there?');
     }
-    if (!response.ok) return null;
+    if (response.status === 404) return null;  // the magazine itself says it is missing
+    if (!response.ok) {
+      throw new LoadError(CONTAINER + ': the server answered ' + response.status + ' ' +
+                          response.statusText);
+    }
     const total = Number(response.headers.get('Content-Length')) || 0;
     const reader = response.body.getReader();
     const parts = [];
     const bar = progress.querySelector('.bar div');
     for (;;) {
-      const { done, value } = await reader.read();
+      let chunk;
+      try {
+        chunk = await reader.read();
+      } catch (e) {
+        throw new LoadError(CONTAINER + ': the connection broke after ' + bytes(status.loadedBytes) +
+                            ' bytes');
+      }
+      const { done, value } = chunk;
       if (done) break;
       parts.push(value);
       status.loadedBytes += value.length;
@@ -420,10 +468,20 @@
         return wanted ? 1 : 0;
       },
     };
+    if (location.protocol === 'file:') {
+      throw new LoadError('This page reads its magazine over the web, not from a file:// address. ' +
+                          SERVE_HINT + '.');
+    }
     const [Module, container, script] = await Promise.all([
-      createZeb4({ page: pageObject }), fetchContainer(),
+      loadProgram(pageObject), fetchContainer(),
       testScript !== null ? fetchScript() : Promise.resolve(''),
     ]);
+    const whole = Module._zeb4_container_bytes();
+    if (container && container.length < whole) {
+      throw new LoadError(CONTAINER + ' arrived cut short: ' + bytes(container.length) + ' of ' +
+                          bytes(whole) + ' bytes. Read it again; if it stays short, the file on ' +
+                          'the server is not whole.');
+    }
     progress.hidden = true;
     if (testScript === null) startTextLayer(Module);
     Module.FS.mkdir(DOS_DIRECTORY);
@@ -449,8 +507,16 @@
     }
   }
 
-  start().catch((e) => {
-    status.phase = 'ended';
-    hostError(String(e && e.message ? e.message : e));
-  });
+  function run() {
+    start().catch((e) => {
+      if (e instanceof LoadError) {
+        loadFailed(e.message);
+        return;
+      }
+      progress.hidden = true;
+      status.phase = 'ended';
+      hostError(String(e && e.message ? e.message : e));
+    });
+  }
+  run();
 })();
