@@ -84,9 +84,14 @@ void mix_channel_runs(Channel& channel, const Tables& tables, const uint8_t* sam
 }  // namespace
 
 void add_run_scalar(uint8_t* out, uint32_t count, const Run& run) {
+  // Copies: a store through `out` may alias the record, which would make
+  // every sample reload it.
+  const uint8_t* const sample = run.sample;
+  const int8_t* const row = run.row;
+  const uint32_t step = run.step;
   uint32_t at = run.at;
-  for (uint32_t j = 0; j < count; ++j, at += run.step)
-    out[j] = static_cast<uint8_t>(out[j] + run.row[run.sample[at >> 8]]);  // modulo 256
+  for (uint32_t j = 0; j < count; ++j, at += step)
+    out[j] = static_cast<uint8_t>(out[j] + row[sample[at >> 8]]);  // modulo 256
 }
 
 void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, uint8_t* out,
@@ -303,6 +308,14 @@ const std::vector<MixPass>& runnable_passes() {
 // The pass that `pass` runs as: for kFastest the fastest within the vector
 // level (ZEB4_VECTOR may cap it), the scalar one for a pass this processor
 // cannot run.
+const PassEntry& entry_for(MixPass pass);
+
+// What kFastest runs as, decided once: fill_output asks for every block.
+const PassEntry& fastest_entry() {
+  static const PassEntry& fastest = entry_for(MixPass::kFastest);
+  return fastest;
+}
+
 const PassEntry& entry_for(MixPass pass) {
   const auto& runnable = runnable_passes();
   if (pass == MixPass::kFastest) {
@@ -334,7 +347,7 @@ const char* mix_pass_name(MixPass pass) {
 
 void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
                const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
-  const PassEntry& p = entry_for(pass);
+  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
   if (p.pass == MixPass::kScalar) {
     mix_block(channels, tables, samples, out, n);
     return;
