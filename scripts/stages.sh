@@ -41,11 +41,13 @@ stage() {
 }
 
 # preset NAME: configure, build (milestone NAME-build), then its ctest.
+# Several builds run at once: each takes half the cores and one, which keeps
+# the cores busy without running a compiler per core per build (memory).
 preset() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$jobs" -- -l "$jobs"
+  cmake --build --preset "$1" -j "$build_jobs"
   touch "$logs/$1-build.ok"
-  ctest --preset "$1" -j "$jobs" --test-load "$jobs"
+  ctest --preset "$1" -j "$jobs"
 }
 
 finish() {
