@@ -18,14 +18,17 @@ HeadlessHost::HeadlessHost(Script script, io::WavWriter* wav, std::ostream& cons
               }),
       outputs_(std::move(outputs)),
       wav_(wav),
-      console_(console) {}
+      console_(console) {
+  next_service_ = player_.next_time();
+}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  return player_.next_time();
+  return next_service_;
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
   player_.run_due(machine, machine.now(), machine.config().time_limit);
+  next_service_ = player_.next_time();
 }
 
 void HeadlessHost::sleep_until(platform::Nanos deadline) {

@@ -47,6 +47,9 @@ class HeadlessHost : public platform::HostLink {
 
   platform::Machine* machine_ = nullptr;
   ScriptPlayer player_;
+  // The script and its key feed change only when they are served, so their
+  // next time is worked out then: the machine asks after every operation.
+  platform::Nanos next_service_ = platform::kNever;
   io::OutputRules outputs_;
   io::WavWriter* wav_ = nullptr;
   bool wav_full_said_ = false;
