@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "../tests/tool/fixtures.h"
+#include "bench_context.h"
 #include "zeb4-tool/container.h"
 #include "zeb4-tool/file_io.h"
 
@@ -56,6 +57,7 @@ BENCHMARK(BM_ExtractContainer)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  zeb4::bench::add_vector_context();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include "bench_context.h"
 #include "host/headless_host.h"
 #include "host/program.h"
 
@@ -70,4 +71,4 @@ BENCHMARK(BM_WholeHeadlessRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZEB4_BENCHMARK_MAIN()

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_context.h"
 #include "control/main_sequence.h"
 #include "music/mixer.h"
 #include "music/music.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
         });
   }
   int n = static_cast<int>(args.size());
+  zeb4::bench::add_vector_context();
   benchmark::Initialize(&n, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "bench_context.h"
 #include "platform/machine.h"
 #include "platform/sb_dsp.h"
 
@@ -92,4 +93,4 @@ BENCHMARK(BM_RealMenuIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 }  // namespace
 }  // namespace zeb4::platform
 
-BENCHMARK_MAIN();
+ZEB4_BENCHMARK_MAIN()

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench_context.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "platform/vga_render.h"
@@ -61,18 +63,17 @@ void copy_frame(benchmark::State& state, const Frame& finished) {
                           int64_t(finished.rgb.size() * sizeof(uint32_t)));
 }
 
-void BM_RenderText(benchmark::State& state) {
+void render_text_at(benchmark::State& state, VectorLevel level) {
   TextScene scene;
   Frame frame;
   for (auto _ : state) {
-    render_text(scene.display, frame);
+    render_text(scene.display, frame, level);
     benchmark::DoNotOptimize(frame.rgb.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) *
                           int64_t(frame.rgb.size() * sizeof(uint32_t)));
 }
-BENCHMARK(BM_RenderText)->ComputeStatistics("min", minimum);
 
 void BM_CopyTextFrame(benchmark::State& state) {
   TextScene scene;
@@ -93,18 +94,17 @@ struct VbeScene {
   VbeDisplay display() const { return {memory.data(), dac.data()}; }
 };
 
-void BM_RenderVbe(benchmark::State& state) {
+void render_vbe_at(benchmark::State& state, VectorLevel level) {
   VbeScene scene;
   Frame frame;
   for (auto _ : state) {
-    render_vbe(scene.display(), frame);
+    render_vbe(scene.display(), frame, level);
     benchmark::DoNotOptimize(frame.rgb.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) *
                           int64_t(frame.rgb.size() * sizeof(uint32_t)));
 }
-BENCHMARK(BM_RenderVbe)->ComputeStatistics("min", minimum);
 
 void BM_CopyVbeFrame(benchmark::State& state) {
   VbeScene scene;
@@ -137,4 +137,22 @@ BENCHMARK(BM_MachineVbeGeneration);
 }  // namespace
 }  // namespace zeb4::platform
 
-BENCHMARK_MAIN();
+// The renders once at every vector level this processor runs, by name
+// (BM_RenderVbe/avx2); ZEB4_VECTOR caps the default level, not these.
+int main(int argc, char** argv) {
+  using namespace zeb4::platform;
+  for (VectorLevel level : {VectorLevel::kAvx512, VectorLevel::kAvx2, VectorLevel::kSse2,
+                            VectorLevel::kNeon, VectorLevel::kScalar}) {
+    if (!processor_runs(level)) continue;
+    const std::string name = vector_level_name(level);
+    benchmark::RegisterBenchmark(("BM_RenderText/" + name).c_str(), render_text_at, level)
+        ->ComputeStatistics("min", minimum);
+    benchmark::RegisterBenchmark(("BM_RenderVbe/" + name).c_str(), render_vbe_at, level)
+        ->ComputeStatistics("min", minimum);
+  }
+  zeb4::bench::add_vector_context();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

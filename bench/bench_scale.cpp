@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "bench_context.h"
 #include "host/sharp_scale.h"
 
 namespace zeb4::host {
@@ -41,4 +42,4 @@ BENCHMARK(BM_ScaleSharp)
 
 }  // namespace
 }  // namespace zeb4::host
-BENCHMARK_MAIN();
+ZEB4_BENCHMARK_MAIN()

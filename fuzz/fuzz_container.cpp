@@ -1,30 +1,34 @@
-// Arbitrary bytes as a container: checked and listed as they are, and
-// placed at the start of every item of a container-sized file (at a
-// picture's palette, so that the pixels stay quick to compress), which is
-// checked, listed and (for inputs of odd length) extracted.
+// Arbitrary bytes as a container, checked and listed as they are; then as
+// one item of the catalogue: the first byte picks the row, the rest fill the
+// start of its slot (a picture's palette, so that the pixels stay quick to
+// compress), which is checked, described and extracted as check, list and
+// extract do for that row. One slot a run, not a whole container, keeps each
+// run to the item's own work.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "zeb4-tool/container.h"
+#include "zeb4-tool/importer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zeb4;
   const tool::ByteView raw(data, size);
   (void)tool::check_container(raw);
   (void)tool::list_container(raw);
-  static tool::Bytes container(control::kContainerBytes);
-  std::fill(container.begin(), container.end(), 0);
-  for (const auto& row : control::kCatalogue) {
-    const bool picture = row.kind == control::ItemKind::kPicture;
-    const uint32_t at = picture ? row.offset + control::kPictureBytes : row.offset;
-    const uint32_t room = picture ? row.length - control::kPictureBytes : row.length;
-    std::copy_n(data, std::min<size_t>(size, room), container.begin() + at);
-  }
-  (void)tool::check_container(container);
-  (void)tool::list_container(container);
-  // Extraction encodes eleven PNGs, slow enough to starve the rest; inputs
-  // of odd length take it.
-  if (size % 2 == 1 && tool::extract_files(container).empty()) __builtin_trap();
+  if (size == 0) return 0;
+
+  const control::CatalogueRow& row = control::kCatalogue[data[0] % control::kCatalogue.size()];
+  const bool picture = row.kind == control::ItemKind::kPicture;
+  const uint32_t at = picture ? control::kPictureBytes : 0;
+  static tool::Bytes slot;
+  slot.assign(row.length, 0);
+  std::copy_n(data + 1, std::min<size_t>(size - 1, row.length - at), slot.begin() + at);
+
+  const tool::ByteView item(slot.data(), slot.size());
+  const tool::Importer& importer = tool::importer_for(row.kind);
+  if (importer.check) (void)importer.check(row, item);
+  if (importer.describe) (void)importer.describe(item);
+  if (importer.extract) (void)importer.extract(item);
   return 0;
 }

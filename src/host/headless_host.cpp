@@ -18,15 +18,18 @@ HeadlessHost::HeadlessHost(Script script, io::WavWriter* wav, std::ostream& cons
               }),
       outputs_(std::move(outputs)),
       wav_(wav),
-      console_(console) {}
+      console_(console) {
+  next_service_ = player_.next_time();
+}
 
 platform::Nanos HeadlessHost::next_service_time() {
-  return std::min(player_.next_time(), script_end_);
+  return std::min(next_service_, script_end_);
 }
 
 void HeadlessHost::service(platform::Machine& machine) {
   const platform::Nanos now = machine.now();
   player_.run_due(machine, now, machine.config().time_limit);
+  next_service_ = player_.next_time();
   if (now >= script_end_ && player_.finished()) throw platform::HostStop{0};
 }
 

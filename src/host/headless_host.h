@@ -50,6 +50,9 @@ class HeadlessHost : public platform::HostLink {
 
   platform::Machine* machine_ = nullptr;
   ScriptPlayer player_;
+  // The script and its key feed change only when they are served, so their
+  // next time is worked out then: the machine asks after every operation.
+  platform::Nanos next_service_ = platform::kNever;
   io::OutputRules outputs_;
   platform::Nanos script_end_ = platform::kNever;
   io::WavWriter* wav_ = nullptr;

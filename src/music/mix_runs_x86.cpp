@@ -55,6 +55,35 @@ ZEB4_AVX2 inline __m256i entries_avx2(__m256i bytes, __m256i volume) {
   return _mm256_packs_epi16(lo, hi);
 }
 
+// Indexes of two groups of 16 output samples into their 32-byte windows, in
+// output order: the 16.8 positions of their first samples are at0 and at1,
+// `offsets` holds lane * step.
+ZEB4_AVX2 inline __m256i window_index_avx2(__m256i offsets, uint32_t at0, uint32_t at1) {
+  const __m256i w0 = _mm256_srli_epi16(
+      _mm256_add_epi16(offsets, _mm256_set1_epi16(static_cast<short>(at0 & kFractionMax))), 8);
+  const __m256i w1 = _mm256_srli_epi16(
+      _mm256_add_epi16(offsets, _mm256_set1_epi16(static_cast<short>(at1 & kFractionMax))), 8);
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(w0, w1), 0xd8);
+}
+
+// Adds the entries of the bytes that `index` picks out of the windows at p0
+// and p1 to 32 output samples, where `keep` is all ones.
+ZEB4_AVX2 inline void add_group_avx2(uint8_t* out, const uint8_t* p0, const uint8_t* p1,
+                                     __m256i index, __m256i volume, __m256i keep) {
+  constexpr int kHalf = 16;
+  const __m256i lo = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1)));
+  const __m256i hi =
+      _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + kHalf)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + kHalf)));
+  const __m256i bytes =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, index), _mm256_shuffle_epi8(hi, index),
+                         _mm256_cmpgt_epi8(index, _mm256_set1_epi8(kHalf - 1)));
+  __m256i* o = reinterpret_cast<__m256i*>(out);
+  const __m256i entries = _mm256_and_si256(entries_avx2(bytes, volume), keep);
+  _mm256_storeu_si256(o, _mm256_add_epi8(_mm256_loadu_si256(o), entries));
+}
+
 // And for 64.
 ZEB4_AVX512 inline __m512i entries_avx512(__m512i bytes, __m512i volume) {
   const __m512i zero = _mm512_setzero_si512();
@@ -62,6 +91,14 @@ ZEB4_AVX512 inline __m512i entries_avx512(__m512i bytes, __m512i volume) {
   const __m512i hi = _mm512_mulhi_epi16(_mm512_unpackhi_epi8(zero, bytes), volume);
   return _mm512_packs_epi16(lo, hi);
 }
+
+// 32 zeros then 32 ones: the 32 bytes from 32 - k on keep the last k of
+// 32 samples.
+alignas(64) constexpr std::array<uint8_t, 64> kTailMask = [] {
+  std::array<uint8_t, 64> a{};
+  for (size_t i = 32; i < 64; ++i) a[i] = 0xff;
+  return a;
+}();
 
 }  // namespace
 
@@ -103,8 +140,10 @@ ZEB4_SSSE3 void add_run_ssse3(uint8_t* out, uint32_t count, const Run& r) {
 }
 
 // AVX2: two groups of 16 output samples, one in each 128-bit half, each
-// picking its bytes out of a 32-byte window with two byte shuffles. A window
-// that would run past the sample's bytes is moved back to end with them.
+// picking its bytes out of a 32-byte window with two byte shuffles. Until
+// the windows come near the sample's end they start at the group's first
+// byte; from there on a window that would run past the sample's bytes is
+// moved back to end with them.
 ZEB4_AVX2 void add_run_avx2(uint8_t* out, uint32_t count, const Run& r) {
   constexpr uint32_t kWindow = 32, kHalf = 16, kGroup = 2 * kHalf;
   if (r.bytes < kWindow || samples_per_window(r.step, kWindow, kHalf) < kHalf) {
@@ -115,38 +154,50 @@ ZEB4_AVX2 void add_run_avx2(uint8_t* out, uint32_t count, const Run& r) {
   const __m256i offsets =
       _mm256_mullo_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes.data())),
                          _mm256_set1_epi16(static_cast<short>(r.step)));
-  const __m256i fifteen = _mm256_set1_epi8(15);
   const uint32_t last_window = r.bytes - kWindow;
+  const uint32_t half_step = kHalf * r.step;
+  const uint8_t* const sample = r.sample;  // out may alias r: read it once
+  const __m256i keep_all = _mm256_set1_epi8(-1);
   uint32_t at = r.at;
   uint32_t done = 0;
-  for (; done + kGroup <= count; done += kGroup) {
-    uint32_t start[2];
-    __m256i words[2];
-    uint8_t shift[2];
-    for (int h = 0; h < 2; ++h) {
-      const uint32_t first = at >> 8;
-      start[h] = std::min(first, last_window);
-      shift[h] = static_cast<uint8_t>(first - start[h]);
-      words[h] = _mm256_srli_epi16(
-          _mm256_add_epi16(offsets, _mm256_set1_epi16(static_cast<short>(at & kFractionMax))), 8);
-      at += kHalf * r.step;
-    }
-    // Indexes into each half's window, in output order.
-    __m256i index = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xd8);
-    index = _mm256_add_epi8(index, _mm256_setr_m128i(_mm_set1_epi8(static_cast<char>(shift[0])),
-                                                     _mm_set1_epi8(static_cast<char>(shift[1]))));
-    const uint8_t* p0 = r.sample + start[0];
-    const uint8_t* p1 = r.sample + start[1];
-    const __m256i lo = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1)));
-    const __m256i hi =
-        _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + kHalf)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + kHalf)));
-    const __m256i bytes =
-        _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, index), _mm256_shuffle_epi8(hi, index),
-                           _mm256_cmpgt_epi8(index, fifteen));
-    __m256i* o = reinterpret_cast<__m256i*>(out + done);
-    _mm256_storeu_si256(o, _mm256_add_epi8(_mm256_loadu_si256(o), entries_avx2(bytes, volume)));
+  // The groups whose second window starts at or before the last one.
+  const uint32_t body_end = (last_window + 1) << 8;  // at + half_step stays below it
+  uint32_t groups = 0;
+  if (at + half_step < body_end) {
+    groups = r.step == 0 ? count / kGroup : (body_end - 1 - at - half_step) / (kGroup * r.step) + 1;
+    groups = std::min(groups, count / kGroup);
+  }
+  for (uint32_t g = 0; g < groups; ++g, done += kGroup, at += 2 * half_step) {
+    const uint32_t at1 = at + half_step;
+    add_group_avx2(out + done, sample + (at >> 8), sample + (at1 >> 8),
+                   window_index_avx2(offsets, at, at1), volume, keep_all);
+  }
+
+  // The rest with the windows moved back where they would run past the end.
+  for (; done + kGroup <= count; done += kGroup, at += 2 * half_step) {
+    const uint32_t at1 = at + half_step;
+    const uint32_t start0 = std::min(at >> 8, last_window);
+    const uint32_t start1 = std::min(at1 >> 8, last_window);
+    const __m256i shift = _mm256_setr_m128i(_mm_set1_epi8(static_cast<char>((at >> 8) - start0)),
+                                            _mm_set1_epi8(static_cast<char>((at1 >> 8) - start1)));
+    add_group_avx2(out + done, sample + start0, sample + start1,
+                   _mm256_add_epi8(window_index_avx2(offsets, at, at1), shift), volume, keep_all);
+  }
+  // A last part group: the whole group that ends with the run, its first
+  // samples (already added) masked out.
+  if (done < count && count >= kGroup) {
+    const uint32_t back = kGroup - (count - done);
+    const uint32_t at0 = at - back * r.step;
+    const uint32_t at1 = at0 + half_step;
+    const uint32_t start0 = std::min(at0 >> 8, last_window);
+    const uint32_t start1 = std::min(at1 >> 8, last_window);
+    const __m256i shift = _mm256_setr_m128i(_mm_set1_epi8(static_cast<char>((at0 >> 8) - start0)),
+                                            _mm_set1_epi8(static_cast<char>((at1 >> 8) - start1)));
+    const __m256i keep =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask.data() + kGroup - back));
+    add_group_avx2(out + count - kGroup, sample + start0, sample + start1,
+                   _mm256_add_epi8(window_index_avx2(offsets, at0, at1), shift), volume, keep);
+    return;
   }
   finish_run_scalar(out, done, count, r, at);
 }

@@ -9,6 +9,7 @@
 #include "music/mix_runs.h"
 #include "music/replayer.h"
 #include "music/tables.h"
+#include "platform/vector_level.h"
 
 namespace zeb4::music {
 
@@ -83,9 +84,14 @@ void mix_channel_runs(Channel& channel, const Tables& tables, const uint8_t* sam
 }  // namespace
 
 void add_run_scalar(uint8_t* out, uint32_t count, const Run& run) {
+  // Copies: a store through `out` may alias the record, which would make
+  // every sample reload it.
+  const uint8_t* const sample = run.sample;
+  const int8_t* const row = run.row;
+  const uint32_t step = run.step;
   uint32_t at = run.at;
-  for (uint32_t j = 0; j < count; ++j, at += run.step)
-    out[j] = static_cast<uint8_t>(out[j] + run.row[run.sample[at >> 8]]);  // modulo 256
+  for (uint32_t j = 0; j < count; ++j, at += step)
+    out[j] = static_cast<uint8_t>(out[j] + row[sample[at >> 8]]);  // modulo 256
 }
 
 void mix_channel(Channel& channel, const Tables& tables, const uint8_t* sample, uint8_t* out,
@@ -239,38 +245,21 @@ struct PassEntry {
   MixPass pass;
   const char* name;
   AddRun add_run;
+  platform::VectorLevel level;  // the unit it needs
 };
 
 // Fastest first.
 constexpr PassEntry kPasses[] = {
 #if defined(__x86_64__)
-    {MixPass::kAvx512, "avx512", add_run_avx512}, {MixPass::kAvx2, "avx2", add_run_avx2},
-    {MixPass::kSsse3, "ssse3", add_run_ssse3},
+    {MixPass::kAvx512, "avx512", add_run_avx512, platform::VectorLevel::kAvx512},
+    {MixPass::kAvx2, "avx2", add_run_avx2, platform::VectorLevel::kAvx2},
+    {MixPass::kSsse3, "ssse3", add_run_ssse3, platform::VectorLevel::kSsse3},
 #endif
 #if defined(__aarch64__)
-    {MixPass::kNeon, "neon", add_run_neon},
+    {MixPass::kNeon, "neon", add_run_neon, platform::VectorLevel::kNeon},
 #endif
-    {MixPass::kScalar, "scalar", add_run_scalar},
+    {MixPass::kScalar, "scalar", add_run_scalar, platform::VectorLevel::kScalar},
 };
-
-bool processor_runs([[maybe_unused]] MixPass pass) {
-#if defined(__x86_64__)
-  __builtin_cpu_init();  // may run before the constructors that would do it
-  switch (pass) {
-    case MixPass::kAvx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
-    case MixPass::kAvx2:
-      return __builtin_cpu_supports("avx2");
-    case MixPass::kSsse3:
-      return __builtin_cpu_supports("ssse3");
-    default:
-      return pass == MixPass::kScalar;
-  }
-#else
-  return true;  // the scalar pass, and NEON, which every AArch64 processor has
-#endif
-}
 
 #ifndef NDEBUG
 // A vector pass computes the volume table's entries rather than loading them:
@@ -305,7 +294,7 @@ const std::vector<MixPass>& runnable_passes() {
   static const std::vector<MixPass> passes = [] {
     std::vector<MixPass> v;
     for (const PassEntry& p : kPasses) {
-      if (!processor_runs(p.pass)) continue;
+      if (!platform::processor_runs(p.level)) continue;
 #ifndef NDEBUG
       check_against_table(p);
 #endif
@@ -316,11 +305,29 @@ const std::vector<MixPass>& runnable_passes() {
   return passes;
 }
 
-// The pass that `pass` runs as: the fastest for kFastest, the scalar one for
-// a pass this processor cannot run.
+// The pass that `pass` runs as: for kFastest the fastest within the vector
+// level (ZEB4_VECTOR may cap it), the scalar one for a pass this processor
+// cannot run.
+const PassEntry& entry_for(MixPass pass);
+
+// What kFastest runs as, decided once: fill_output asks for every block.
+const PassEntry& fastest_entry() {
+  static const PassEntry& fastest = entry_for(MixPass::kFastest);
+  return fastest;
+}
+
 const PassEntry& entry_for(MixPass pass) {
   const auto& runnable = runnable_passes();
-  if (pass == MixPass::kFastest) pass = runnable.front();
+  if (pass == MixPass::kFastest) {
+    pass = MixPass::kScalar;
+    for (const PassEntry& p : kPasses) {
+      if (p.level <= platform::vector_level() &&
+          std::find(runnable.begin(), runnable.end(), p.pass) != runnable.end()) {
+        pass = p.pass;
+        break;
+      }
+    }
+  }
   if (std::find(runnable.begin(), runnable.end(), pass) != runnable.end()) {
     for (const PassEntry& p : kPasses)
       if (p.pass == pass) return p;
@@ -340,7 +347,7 @@ const char* mix_pass_name(MixPass pass) {
 
 void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
                const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
-  const PassEntry& p = entry_for(pass);
+  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
   if (p.pass == MixPass::kScalar) {
     mix_block(channels, tables, samples, out, n);
     return;

@@ -138,6 +138,10 @@ void Keyboard::put(uint16_t code) {
   memory_.write16(kBdaKeyboardTail, next);
 }
 
+bool Keyboard::key_waiting() const {
+  return memory_.read16(kBdaKeyboardHead) != memory_.read16(kBdaKeyboardTail);
+}
+
 std::optional<uint16_t> Keyboard::peek() const {
   const uint16_t head = memory_.read16(kBdaKeyboardHead);
   if (head == memory_.read16(kBdaKeyboardTail)) return std::nullopt;

@@ -60,6 +60,9 @@ class Keyboard {
   // wait for the next screen instead of being lost to it.
   Nanos last_asked() const { return last_asked_; }
   void note_asked();
+  // A key in the BIOS buffer: what an idle poll asks, answered without
+  // building an optional.
+  bool key_waiting() const;
   std::optional<uint16_t> peek() const;  // AH scan code, AL character
   std::optional<uint16_t> take();
   int buffered() const;

@@ -257,6 +257,8 @@ bool Machine::call_interrupt(uint8_t n) {
 }
 
 void Machine::deliver_interrupts() {
+  // Between operations there is nearly always no unmasked request at all.
+  if ((pic_->requests() & ~pic_->mask()) == 0) return;
   while (interrupt_flag_) {
     const auto vector = pic_->acknowledge();
     if (!vector) return;

@@ -102,13 +102,14 @@ void Machine::bios_wait_us(uint32_t microseconds) {
 std::optional<uint16_t> Machine::bios_key_peek() {
   operation(kServiceCost);
   keyboard_->note_asked();
-  if (auto code = keyboard_->peek()) {
+  if (keyboard_->key_waiting()) {
     last_empty_peek_ = -1;
-    return code;
+    return keyboard_->peek();
   }
   // Polled again right after an empty answer: the program is waiting for
   // input, so let time run on to whatever comes next instead of spinning.
   idle_if_polled_again(last_empty_peek_);
+  if (!keyboard_->key_waiting()) return std::nullopt;
   return keyboard_->peek();
 }
 

@@ -4,10 +4,6 @@ namespace zeb4::platform {
 
 // Little-endian, byte by byte, so that a word at the top of the address
 // space wraps like the rest.
-uint16_t Memory::read16(uint32_t address) const {
-  return uint16_t(read8(address) | read8(address + 1) << 8);
-}
-
 void Memory::write16(uint32_t address, uint16_t value) {
   write8(address, uint8_t(value));
   write8(address + 1, uint8_t(value >> 8));

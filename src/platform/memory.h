@@ -28,7 +28,9 @@ class Memory {
 
   uint8_t read8(uint32_t address) const { return bytes_[address & kAddressMask]; }
   void write8(uint32_t address, uint8_t value) { bytes_[address & kAddressMask] = value; }
-  uint16_t read16(uint32_t address) const;
+  uint16_t read16(uint32_t address) const {
+    return uint16_t(read8(address) | read8(address + 1) << 8);
+  }
   void write16(uint32_t address, uint16_t value);
   uint32_t read32(uint32_t address) const;
   void write32(uint32_t address, uint32_t value);

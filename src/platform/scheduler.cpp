@@ -14,20 +14,19 @@ void Scheduler::set_handler(Event e, std::function<void()> handler) {
   handlers_[index(e)] = std::move(handler);
 }
 
-Nanos Scheduler::next_due() const {
-  Nanos next = kNever;
+void Scheduler::find_next() {
+  next_ = kNever;
   for (Nanos t : due_)
-    if (t < next) next = t;
-  return next;
+    if (t < next_) next_ = t;
 }
 
-bool Scheduler::run_next(Nanos limit) {
-  size_t earliest = due_.size();
-  for (size_t i = 0; i < due_.size(); ++i)
-    if (due_[i] <= limit && (earliest == due_.size() || due_[i] < due_[earliest])) earliest = i;
-  if (earliest == due_.size()) return false;
-  reach(due_[earliest]);
+// The first slot in slot order that is due at next_.
+bool Scheduler::run_earliest() {
+  size_t earliest = 0;
+  while (due_[earliest] != next_) ++earliest;
+  reach(next_);
   due_[earliest] = kNever;
+  find_next();
   if (handlers_[earliest]) handlers_[earliest]();
   return true;
 }

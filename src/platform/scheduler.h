@@ -42,14 +42,23 @@ class Scheduler {
   Nanos now() const { return now_; }
 
   void set_handler(Event e, std::function<void()> handler);
-  void schedule(Event e, Nanos at) { due_[index(e)] = at; }
-  void cancel(Event e) { due_[index(e)] = kNever; }
+  void schedule(Event e, Nanos at) {
+    Nanos& due = due_[index(e)];
+    const bool was_next = due == next_;
+    due = at;
+    if (at < next_)
+      next_ = at;
+    else if (was_next && at != next_)
+      find_next();
+  }
+  void cancel(Event e) { schedule(e, kNever); }
   Nanos due(Event e) const { return due_[index(e)]; }
-  Nanos next_due() const;
+  Nanos next_due() const { return next_; }
 
   // Runs the earliest slot due at or before `limit`: time moves to its due
   // time, the slot is cleared, then its handler runs. False if none is due.
-  bool run_next(Nanos limit);
+  // With nothing due by `limit`, as when the program polls, one comparison.
+  bool run_next(Nanos limit) { return next_ <= limit && run_earliest(); }
   // Runs everything due up to `t` in order, then moves time to `t`.
   void run_until(Nanos t);
   // Moves time forward to `t` without running anything (never backwards).
@@ -68,11 +77,14 @@ class Scheduler {
 
  private:
   static constexpr size_t index(Event e) { return static_cast<size_t>(e); }
+  void find_next();
+  bool run_earliest();
 
   bool real_ = false;
   Nanos now_ = 0;
   Clock::time_point origin_{};
   std::array<Nanos, static_cast<size_t>(Event::kCount)> due_{};
+  Nanos next_ = kNever;  // the earliest of due_
   std::array<std::function<void()>, static_cast<size_t>(Event::kCount)> handlers_{};
 };
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/frame.h"
+#include "platform/vector_level.h"
 
 namespace zeb4::platform {
 
@@ -56,8 +57,15 @@ constexpr uint8_t dac_to_8bit(uint8_t v) {
   return uint8_t(v << 2 | v >> 4);
 }
 
+// At vector_level(); every level draws the scalar level's bytes.
 void render_text(const TextDisplay& display, Frame& out);
 void render_vbe(const VbeDisplay& display, Frame& out);
+// At the best level up to `level` that the processor runs, for tests and
+// benchmarks.
+void render_text(const TextDisplay& display, Frame& out, VectorLevel level);
+void render_vbe(const VbeDisplay& display, Frame& out, VectorLevel level);
+// The level whose loops the renderer runs by default.
+VectorLevel render_level();
 
 // The adapter's ROM fonts in code page 437: 256 glyphs of 16 and 14 rows.
 const std::array<uint8_t, 256 * 16>& rom_font_8x16();

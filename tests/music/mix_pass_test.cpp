@@ -3,6 +3,7 @@
 // mixer meets, with each sample in storage of exactly its length.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "music/mixer.h"
 #include "music/plain_song.h"
 #include "music/tables.h"
+#include "platform/vector_level.h"
 
 namespace zeb4::music::test {
 namespace {
@@ -110,7 +112,23 @@ TEST(MixPass, ScalarIsTheLastAndEveryPassHasAName) {
   ASSERT_FALSE(passes.empty());
   EXPECT_EQ(passes.back(), MixPass::kScalar);
   EXPECT_EQ(std::string(mix_pass_name(MixPass::kScalar)), "scalar");
-  EXPECT_EQ(std::string(mix_pass_name(MixPass::kFastest)), mix_pass_name(passes.front()));
+  if (std::getenv(platform::kVectorLevelVariable) == nullptr) {
+    EXPECT_EQ(std::string(mix_pass_name(MixPass::kFastest)), mix_pass_name(passes.front()));
+  }
+}
+
+// ctest runs this with ZEB4_VECTOR set (tests/vector_levels.cmake): the
+// fastest pass is then the best at or below that level, every pass stays
+// runnable by name.
+TEST(MixPass, TheEnvironmentCapsTheFastestPass) {
+  const char* wanted = std::getenv(platform::kVectorLevelVariable);
+  if (wanted == nullptr) GTEST_SKIP() << "ZEB4_VECTOR is not set";
+  const std::string fastest = mix_pass_name(MixPass::kFastest);
+  if (std::string(wanted) == "scalar" || std::string(wanted) == "sse2")
+    EXPECT_EQ(fastest, "scalar");  // no pass of its own below SSSE3
+  else
+    EXPECT_EQ(fastest, wanted);
+  EXPECT_EQ(mix_passes().back(), MixPass::kScalar);
 }
 
 TEST(MixPass, EveryPassMixesRandomRecordsAsTheScalarPass) {

@@ -66,12 +66,14 @@ function prepare() {
   fs.writeFileSync(path.join(damaged, 'ZEB-4.EXE'), container.subarray(0, 100000));
   fs.copyFileSync(SCRIPT, path.join(served, 'reader.script'));
   fs.copyFileSync(path.join(args.site, 'ZEB-4.EXE'), path.join(native, 'ZEB-4.EXE'));
+  const started = Date.now();
   try {
     execFileSync(path.resolve(args.zeb4), ['--headless', '--script', SCRIPT, '--wav', 'run.wav',
                                            '--max-time', '30'], { cwd: native });
   } catch (e) {
     if (e.status !== 124) throw new Error('zeb4 --headless ended with status ' + e.status);
   }
+  console.log(`# natively: the script ran in ${((Date.now() - started) / 1000).toFixed(2)} s`);
   const keys = path.join(served, 'native-keys');
   fs.mkdirSync(keys);
   fs.copyFileSync(path.join(args.site, 'ZEB-4.EXE'), path.join(keys, 'ZEB-4.EXE'));
@@ -113,8 +115,10 @@ function comparePixels(page, png, shotName) {
 
 async function testMode(browser, base, native) {
   const page = await browser.newPage();
+  const started = Date.now();
   await page.goto(base + '?test=reader.script');
   await page.waitForFunction(() => window.zeb4.phase === 'ended', { timeout: 180000 });
+  console.log(`# test mode: the script ran in ${((Date.now() - started) / 1000).toFixed(2)} s`);
   check(await page.evaluate(() => window.zeb4.exitStatus) === 0, 'test mode: the script runs through',
         await page.evaluate(() => window.zeb4.error));
   for (const file of fs.readdirSync(native).sort()) {

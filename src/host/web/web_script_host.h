@@ -6,6 +6,9 @@
 // machine's time does not depend on when.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "host/script_player.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
@@ -16,6 +19,8 @@ class WebScriptHost : public platform::HostLink {
  public:
   // The run stops with HostStop{0} when the script has run through.
   explicit WebScriptHost(Script script);
+  // Sends the sound still held back.
+  ~WebScriptHost() override;
 
   platform::Nanos next_service_time() override;
   void service(platform::Machine& machine) override;
@@ -25,11 +30,18 @@ class WebScriptHost : public platform::HostLink {
   void console_out(char c) override;
 
  private:
+  void send_held_audio();
+
   ScriptPlayer player_;
   platform::Nanos end_ = 0;
   platform::Nanos next_present_ = 0;
   double last_yield_ms_ = 0;
+  double last_present_ms_ = 0;
+  uint64_t shown_generation_ = 0;
+  bool shown_any_ = false;
   platform::Frame frame_;
+  std::vector<uint8_t> audio_;  // the card's stream since the last send
+  uint32_t audio_rate_hz_ = 0;
 };
 
 }  // namespace zeb4::host::web
