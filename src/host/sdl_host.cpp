@@ -183,11 +183,7 @@ void SdlHost::handle_event(platform::Machine& machine, const SDL_Event& e) {
     case SDL_QUIT:
       throw platform::HostStop{0};
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw platform::HostStop{0};
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        video_.redraw();
-      }
+      if (!video_.take_window_event(e.window)) throw platform::HostStop{0};
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:

@@ -48,11 +48,15 @@ void ReaderControls::set_volume(int percent) {
 std::optional<SDL_Scancode> ReaderControls::take_key(platform::Machine& machine,
                                                      const SDL_KeyboardEvent& key) {
   const SDL_Scancode pressed = key.keysym.scancode;
-  switch (reader_control(pressed, key.keysym.mod)) {
-    case ReaderControl::kNone:
-      return std::nullopt;
-    case ReaderControl::kPause:
-      return pause(machine, pressed);
+  const ReaderControl control = reader_control(pressed, key.keysym.mod);
+  if (control == ReaderControl::kNone) return std::nullopt;
+  if (control == ReaderControl::kPause) return pause(machine, pressed);
+  act_on(machine, control);
+  return pressed;
+}
+
+void ReaderControls::act_on(platform::Machine& machine, ReaderControl control) {
+  switch (control) {
     case ReaderControl::kVolumeDown:
       set_volume(stepped_volume(volume_, -1));
       break;
@@ -62,8 +66,10 @@ std::optional<SDL_Scancode> ReaderControls::take_key(platform::Machine& machine,
     case ReaderControl::kCopyText:
       copy_text(machine);
       break;
+    case ReaderControl::kNone:
+    case ReaderControl::kPause:
+      break;
   }
-  return pressed;
 }
 
 SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode started_by) {
@@ -95,11 +101,7 @@ SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode star
       case SDL_QUIT:
         throw platform::HostStop{0};
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw platform::HostStop{0};
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          video_.redraw();
-        }
+        if (!video_.take_window_event(e.window)) throw platform::HostStop{0};
         break;
       case SDL_DROPFILE:
         take_drop(e.drop.file);  // a container throws HostStop{0}
@@ -113,23 +115,12 @@ SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode star
           video_.toggle_fullscreen();
           break;
         }
-        switch (reader_control(sc, e.key.keysym.mod)) {
-          case ReaderControl::kPause:
-            resumed_by = sc;
-            paused = false;
-            break;
-          case ReaderControl::kVolumeDown:
-            set_volume(stepped_volume(volume_, -1));
-            break;
-          case ReaderControl::kVolumeUp:
-            set_volume(stepped_volume(volume_, +1));
-            break;
-          case ReaderControl::kCopyText:
-            copy_text(machine);
-            break;
-          case ReaderControl::kNone:
-            break;
+        const ReaderControl control = reader_control(sc, e.key.keysym.mod);
+        if (control == ReaderControl::kPause) {
+          resumed_by = sc;
+          paused = false;
         }
+        act_on(machine, control);
         break;
       }
       case SDL_KEYUP: {

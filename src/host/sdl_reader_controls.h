@@ -58,6 +58,8 @@ class ReaderControls {
   // Returns the key whose release the host swallows.
   SDL_Scancode pause(platform::Machine& machine, SDL_Scancode started_by);
   void copy_text(platform::Machine& machine);
+  // The volume and copy keys, alike in a pause and out of one.
+  void act_on(platform::Machine& machine, ReaderControl control);
 
   SdlVideo& video_;
   SdlAudio* audio_ = nullptr;

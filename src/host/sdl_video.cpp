@@ -236,6 +236,12 @@ void SdlVideo::present(const platform::Frame& frame) {
   draw();
 }
 
+bool SdlVideo::take_window_event(const SDL_WindowEvent& e) {
+  if (e.event == SDL_WINDOWEVENT_CLOSE) return false;
+  if (e.event == SDL_WINDOWEVENT_EXPOSED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw();
+  return true;
+}
+
 void SdlVideo::redraw() {
   if (frame_width_ <= 0) return;
   const SDL_Rect picture = picture_rect();

@@ -42,6 +42,9 @@ class SdlVideo {
   void present(const platform::Frame& frame);
   // Shows the last frame again (after an expose or a resize).
   void redraw();
+  // A window event: the picture drawn again where it was exposed or
+  // resized; false when the window is being closed.
+  bool take_window_event(const SDL_WindowEvent& e);
   void toggle_fullscreen();
   // The title says "muted" while the host's sound is muted, "paused" while
   // the reader has paused, and the volume while it is below 100 %.

@@ -53,10 +53,12 @@ if [ "$(head -c 4 b.wav)" != RIFF ] || [ "$(grep -c RIFF b.wav)" -ne 1 ] ||
   failures=$((failures + 1))
 fi
 
-# A reader that stops early: SIGPIPE ends the command without a word.
+# A reader that stops early: SIGPIPE ends the command without a word (or,
+# when the whole list fitted into the pipe before the reader left, it ends
+# normally).
 "$tool" list "$container" 2>err.txt | head -c 1 >/dev/null
 status=${PIPESTATUS[0]}
-if [ "$status" -ne 141 ] || [ -s err.txt ]; then
+if { [ "$status" -ne 141 ] && [ "$status" -ne 0 ]; } || [ -s err.txt ]; then
   echo "FAIL: list | head ended with $status: $(cat err.txt)" >&2
   failures=$((failures + 1))
 fi
