@@ -51,7 +51,7 @@ struct RenderPass {
 constexpr RenderPass kPasses[] = {
 #if defined(__x86_64__)
     {VectorLevel::kAvx512, draw_text_lines_avx2, map_palette_avx512},
-    {VectorLevel::kAvx2, draw_text_lines_avx2, map_palette_sse2},
+    {VectorLevel::kAvx2, draw_text_lines_avx2, map_palette_avx2},
     {VectorLevel::kSse2, draw_text_lines_vec4, map_palette_sse2},
 #endif
 #if defined(__aarch64__)

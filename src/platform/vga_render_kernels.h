@@ -38,6 +38,7 @@ void map_palette_pairs(const uint8_t* src, uint32_t* dst, size_t count, const ui
 #if defined(__x86_64__)
 void draw_text_lines_avx2(uint32_t* px, size_t stride, const TextCell* row, int scan, int lines);
 void map_palette_sse2(const uint8_t* src, uint32_t* dst, size_t count, const uint32_t* palette);
+void map_palette_avx2(const uint8_t* src, uint32_t* dst, size_t count, const uint32_t* palette);
 void map_palette_avx512(const uint8_t* src, uint32_t* dst, size_t count, const uint32_t* palette);
 #endif
 

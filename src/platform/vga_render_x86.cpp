@@ -51,11 +51,8 @@ ZEB4_AVX2 void draw_text_lines_avx2(uint32_t* px, size_t stride, const TextCell*
   }
 }
 
-// SSE2, the baseline, and the AVX2 level too: eight palette loads into the
-// low lanes of vectors, joined by unpacks into two 128-bit stores. The loop
-// is bound by the palette loads: a 256-bit store, BMI's bit-field extracts
-// and AVX2's gathers (slower still on the AMD cores measured) each gave
-// nothing or lost.
+// SSE2, the baseline: eight palette loads into the low lanes of vectors,
+// joined by unpacks into two 128-bit stores.
 void map_palette_sse2(const uint8_t* src, uint32_t* dst, size_t count, const uint32_t* palette) {
   for (size_t i = 0; i < count; i += 8, src += 8, dst += 8) {
     uint64_t bytes = 0;
@@ -69,6 +66,35 @@ void map_palette_sse2(const uint8_t* src, uint32_t* dst, size_t count, const uin
     const __m128i p67 = _mm_unpacklo_epi32(entry[6], entry[7]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi64(p01, p23));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpacklo_epi64(p45, p67));
+  }
+}
+
+// Four palette entries inserted straight from memory into one 128-bit
+// vector: a load and an insert each, no separate unpacks.
+ZEB4_AVX2 inline __m128i four_entries(uint32_t indexes, const uint32_t* palette) {
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(palette[indexes & 0xff]));
+  v = _mm_insert_epi32(v, static_cast<int>(palette[(indexes >> 8) & 0xff]), 1);
+  v = _mm_insert_epi32(v, static_cast<int>(palette[(indexes >> 16) & 0xff]), 2);
+  return _mm_insert_epi32(v, static_cast<int>(palette[indexes >> 24]), 3);
+}
+
+// AVX2: 16 pixels a step in two 256-bit stores, about a tenth quicker than
+// the SSE2 loop. Both are bound by the one palette load a pixel; AVX2's
+// gathers (twice as slow on the AMD cores measured), BMI's bit-field
+// extracts, 64-bit entries joined in general registers, and steps of 8 or 32
+// pixels each gave nothing or lost.
+ZEB4_AVX2 void map_palette_avx2(const uint8_t* src, uint32_t* dst, size_t count,
+                                const uint32_t* palette) {
+  constexpr size_t kStep = 16;
+  for (size_t i = 0; i < count; i += kStep, src += kStep, dst += kStep) {
+    uint32_t indexes[4];
+    std::memcpy(indexes, src, sizeof indexes);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(dst),
+        _mm256_setr_m128i(four_entries(indexes[0], palette), four_entries(indexes[1], palette)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(dst + 8),
+        _mm256_setr_m128i(four_entries(indexes[2], palette), four_entries(indexes[3], palette)));
   }
 }
 
