@@ -21,7 +21,7 @@
 #include "zeb4-tool/source_watch.h"
 
 #ifdef ZEB4_HAVE_SDL
-#include "host/sdl_window_session.h"
+#include "host/window/sdl_window_session.h"
 #endif
 
 namespace zeb4::tool {

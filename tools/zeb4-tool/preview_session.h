@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_window_session.h"
+#include "host/window/sdl_window_session.h"
 #include "platform/machine.h"
 #include "zeb4-tool/bytes.h"
 #include "zeb4-tool/source_watch.h"

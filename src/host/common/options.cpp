@@ -1,0 +1,234 @@
+#include "host/common/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "control/catalogue.h"
+#include "host/common/script.h"
+#include "io/decimal.h"
+#include "io/printable.h"
+
+namespace zeb4::host {
+namespace {
+
+using platform::HostError;
+
+// The Sound Blaster's possible base ports and interrupt lines.
+constexpr uint16_t kSbBaseLowest = 0x210;
+constexpr uint16_t kSbBaseHighest = 0x260;
+constexpr uint8_t kSbIrqs[] = {2, 3, 5, 7};
+constexpr uint16_t kVbeGranularitiesKb[] = {64, 4, 1};
+constexpr int kScaleHighest = 16;
+
+// A number too large for T comes back as T's largest, so that the option's
+// own range check refuses it with the range it takes, not "not a number".
+template <typename T>
+T parse_number(std::string_view option, std::string_view text, int base = 10) {
+  uint64_t value = 0;
+  const bool digits = !text.empty() && std::isxdigit(static_cast<unsigned char>(text[0]));
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  const bool whole = end == text.data() + text.size();
+  if (!digits || !whole || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+    throw HostError("option " + std::string(option) + ": not a number: '" + io::printable(text) +
+                    "'");
+  }
+  constexpr auto kLargest = static_cast<uint64_t>(std::numeric_limits<T>::max());
+  if (error == std::errc::result_out_of_range || value > kLargest) return static_cast<T>(kLargest);
+  return static_cast<T>(value);
+}
+
+// Decimal seconds ("5", "2.5"), nothing else, up to the longest run.
+double parse_seconds(std::string_view option, std::string_view text) {
+  const io::ParsedNumber nanos = io::parse_seconds_as_nanos(text, kLongestRunSeconds);
+  if (nanos.error == io::NumberError::kOutOfRange) {
+    throw HostError("option " + std::string(option) + ": must be 0 to " +
+                    std::to_string(kLongestRunSeconds) + " seconds, got " + io::printable(text));
+  }
+  if (!nanos) {
+    throw HostError("option " + std::string(option) + ": not a time in seconds: '" +
+                    io::printable(text) + "'");
+  }
+  return static_cast<double>(nanos.value) / double(platform::kNanosPerSecond);
+}
+
+}  // namespace
+
+HostOptions parse_command_line(const std::vector<std::string>& args) {
+  HostOptions o;
+  bool options_ended = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool short_option = arg == "-h" || arg == "-V";
+    if (options_ended || (!arg.starts_with("--") && !short_option)) {
+      o.command_tail += ' ';
+      o.command_tail += arg;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    // "--opt=value" is "--opt value"; an option without a value refuses one.
+    const size_t equals = arg.find('=');
+    const std::string word = arg.substr(0, equals);
+    std::optional<std::string> attached;
+    if (equals != std::string::npos) attached = arg.substr(equals + 1);
+    bool value_taken = false;
+    auto value = [&]() -> std::string_view {
+      value_taken = true;
+      if (attached) return *attached;
+      if (i + 1 >= args.size()) {
+        throw HostError("option " + io::printable(word) + " needs a value");
+      }
+      return args[++i];
+    };
+    if (word == "--headless") {
+      o.headless = true;
+    } else if (word == "--real-time") {
+      o.real_time = true;
+    } else if (word == "--script") {
+      o.script = std::filesystem::path(std::string(value()));
+    } else if (word == "--wav") {
+      o.wav = std::filesystem::path(std::string(value()));
+    } else if (word == "--max-time") {
+      o.max_time_s = parse_seconds(word, value());
+    } else if (word == "--scale") {
+      o.scale = parse_number<int>(word, value());
+      if (o.scale < 1 || o.scale > kScaleHighest) {
+        throw HostError("option --scale: must be 1 to " + std::to_string(kScaleHighest));
+      }
+    } else if (word == "--integer-scale") {
+      o.integer_scale = true;
+    } else if (word == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (word == "--help" || word == "-h") {
+      o.help = true;
+    } else if (word == "--version" || word == "-V") {
+      o.version = true;
+    } else if (word == "--sb-base") {
+      std::string_view text = value();
+      if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+      o.sb_base = parse_number<uint16_t>(word, text, 16);
+      if (o.sb_base < kSbBaseLowest || o.sb_base > kSbBaseHighest || (o.sb_base & 0x0f) != 0) {
+        throw HostError("option --sb-base: must be one of 210 220 230 240 250 260");
+      }
+    } else if (word == "--sb-irq") {
+      o.sb_irq = parse_number<uint8_t>(word, value());
+      bool known = false;
+      for (uint8_t irq : kSbIrqs) known = known || irq == o.sb_irq;
+      if (!known) throw HostError("option --sb-irq: must be 2, 3, 5 or 7");
+    } else if (word == "--volume") {
+      std::string_view text = value();
+      // Decimal digits only (from_chars alone would take "-0"); a number too
+      // long for an int is out of range like any other above 100.
+      int volume = kLargestVolumePercent + 1;
+      bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+      if (digits) std::from_chars(text.data(), text.data() + text.size(), volume);
+      if (!digits || volume > kLargestVolumePercent) {
+        throw HostError("option --volume: must be a whole number from 0 to 100, not '" +
+                        std::string(text) + "'");
+      }
+      o.volume = volume;
+      o.volume_given = true;
+    } else if (word == "--report") {
+      o.report = true;
+    } else if (word == "--no-sound-card") {
+      o.no_sound_card = true;
+    } else if (word == "--vbe-granularity") {
+      o.vbe_granularity_kb = parse_number<uint16_t>(word, value());
+      bool known = false;
+      for (uint16_t g : kVbeGranularitiesKb) known = known || g == o.vbe_granularity_kb;
+      if (!known) throw HostError("option --vbe-granularity: must be 64, 4 or 1");
+    } else if (word == "--start-at") {
+      const std::string_view name = value();
+      const auto start = control::start_at_item(name);
+      if (!start) {
+        throw HostError("option --start-at: no screen shows '" + io::printable(name) +
+                        "'; items: " + control::start_item_names());
+      }
+      o.start = *start;
+    } else if (word == "--dir") {
+      o.dos_directory = std::filesystem::path(std::string(value()));
+      o.dos_directory_given = true;
+    } else if (word == "--container") {
+      // Empty, as a desktop entry's "--container=%f" is without a file: the
+      // usual choice.
+      const std::string_view file = value();
+      if (file.empty()) {
+        o.container.reset();
+      } else {
+        o.container = std::filesystem::path(std::string(file));
+      }
+    } else {
+      throw HostError("unknown option " + io::printable(word) + " (see --help)");
+    }
+    if (attached && !value_taken) {
+      throw HostError("option " + io::printable(word) + " takes no value");
+    }
+  }
+  return o;
+}
+
+platform::MachineConfig machine_config(const HostOptions& o) {
+  platform::MachineConfig c;
+  c.dos_directory = o.dos_directory;
+  if (o.container) {
+    c.answered_name = control::kContainerName;
+    c.answered_file = *o.container;
+  }
+  c.command_tail = o.command_tail;
+  c.sound_card_present = !o.no_sound_card;
+  c.sound_card_base = o.sb_base;
+  c.sound_card_irq = o.sb_irq;
+  c.vbe_granularity_kb = o.vbe_granularity_kb;
+  return c;
+}
+
+std::string usage_text() {
+  return R"(usage: zeb4 [options] [--] [words for the DOS command line]
+
+Opens the ZEB-4 magazine in a window: the container named by --container,
+else ZEB-4.EXE in the current folder (or --dir), else the installed one.
+Words that are not options are passed to the magazine: "zeb4 nosb" reads it
+without sound. Options that take a value accept --opt VALUE and --opt=VALUE.
+
+  --container FILE      the magazine to open, whatever the file's name
+  --dir DIR             the DOS current folder, which holds ZEB-4.EXE
+                        (default: the current folder)
+  --scale N             initial window size, N times 640x480
+  --integer-scale       show the picture at a whole multiple of 640x480 only
+  --fullscreen          start in desktop full screen (Alt+Enter toggles)
+  --volume N            sound level in percent, 0 to 100 (default: the last
+                        window's, else 100)
+  --start-at ITEM       start at an item, reached through the menus:
+                        cover-1, reviews-3, shot-2, main-menu, options,
+                        song-4 (playing in Options), normal, closing, ...
+  -h, --help            this help
+  -V, --version         the program's version
+Headless:
+  --headless            no window, virtual time; ends when the script ends
+  --script FILE         input and capture script (see zeb4(1))
+  --wav FILE            write the sound card's output stream as WAV
+  --max-time S          stop after S seconds of machine time (default 3600;
+                        exit status 124)
+  --real-time           machine time follows the wall clock
+Testing:
+  --sb-base HEX         sound card base port (default 220)
+  --sb-irq N            sound card interrupt line (default 5)
+  --no-sound-card       run as if no sound card were fitted
+  --vbe-granularity KB  VBE window granularity: 64, 4 or 1 (default 64)
+  --report              window: print frames shown and audio figures at the end
+
+Window keys: Alt+Enter full screen, Ctrl+M mute, Pause or Ctrl+P pause,
+Ctrl+Minus and Ctrl+Plus volume, Ctrl+C copy the screen's text, F12
+screenshot into the Pictures folder (else the current one). Dropping a
+container file on the window opens it.
+Exit status: 0 normal end (or the script's end), 1 the magazine's failure
+exits, 2 host error, 124 the headless time limit cut the run short.
+)";
+}
+
+}  // namespace zeb4::host
