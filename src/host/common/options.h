@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/start_at.h"
@@ -45,6 +46,18 @@ struct HostOptions {
   std::string command_tail;
   control::StartAt start;  // --start-at: where the reader is put (default: the intro)
 };
+
+// One host option as --help and the README list it.
+struct HostOption {
+  std::string_view name;        // "--scale"
+  std::string_view short_name;  // "-h", or empty
+  std::string_view argument;    // "N", or empty for an option that takes no value
+  std::string_view help;        // --help's text; '\n' breaks its lines
+  std::string_view section;     // --help's heading ("Headless"), empty for the first
+};
+
+// Every option, in --help's order.
+std::vector<HostOption> host_options();
 
 // Throws platform::HostError naming the offending option.
 HostOptions parse_command_line(const std::vector<std::string>& args);

@@ -108,7 +108,122 @@ class LineParser {
   const std::vector<std::string>& words_;
 };
 
+// What a command does with its line: fills `a` and returns true for an
+// action at the script's time, or moves the time on itself and returns false.
+struct CommandContext {
+  const LineParser& p;
+  Script& script;
+  long long& now_ms;
+  ScriptAction& a;
+};
+using ReadCommand = bool (*)(const CommandContext& c);
+
+struct CommandRow {
+  ScriptCommand about;
+  size_t least, most;  // its arguments
+  ReadCommand read;
+};
+
+constexpr CommandRow kCommands[] = {
+    {{"wait", "MS", "let the magazine run MS milliseconds"},
+     1,
+     1,
+     [](const CommandContext& c) {
+       c.p.advance(c.now_ms, c.p.integer(1, 0, kLongestWaitMs));
+       return false;
+     }},
+    {{"press", "KEY", "make: the key goes down"},
+     1,
+     1,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kPress;
+       c.a.key = c.p.key(1);
+       return true;
+     }},
+    {{"release", "KEY", "break: the key comes up"},
+     1,
+     1,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kRelease;
+       c.a.key = c.p.key(1);
+       return true;
+     }},
+    {{"tap", "KEY [MS]", "press, wait MS (default 40), release"},
+     1,
+     2,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kPress;
+       c.a.key = c.p.key(1);
+       long long hold = c.p.size() > 2 ? c.p.integer(2, 0, kLongestWaitMs) : kDefaultTapMs;
+       c.script.actions.push_back(c.a);
+       c.p.advance(c.now_ms, hold);
+       c.a.kind = ActionKind::kRelease;
+       c.a.at = c.now_ms * platform::kNanosPerMilli;
+       return true;
+     }},
+    {{"mouse", "DX DY", "move by DX, DY mickeys"},
+     2,
+     2,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kMouse;
+       c.a.dx = static_cast<int16_t>(c.p.integer(1, -kLargestMickeys, kLargestMickeys));
+       c.a.dy = static_cast<int16_t>(c.p.integer(2, -kLargestMickeys, kLargestMickeys));
+       return true;
+     }},
+    {{"wheel", "N", "turn the mouse wheel N notches, toward the reader when positive"},
+     1,
+     1,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kWheel;
+       c.a.notches = static_cast<int16_t>(c.p.integer(1, -kLargestNotches, kLargestNotches));
+       return true;
+     }},
+    {{"button", "left|right down|up", "a mouse button goes down or comes up"},
+     2,
+     2,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kButton;
+       if (c.p.word(1) == "left") {
+         c.a.button = 0;
+       } else if (c.p.word(1) == "right") {
+         c.a.button = 1;
+       } else {
+         c.p.fail("button must be left or right, got '" + io::printable(c.p.word(1)) + "'");
+       }
+       if (c.p.word(2) == "down") {
+         c.a.down = true;
+       } else if (c.p.word(2) == "up") {
+         c.a.down = false;
+       } else {
+         c.p.fail("button state must be down or up, got '" + io::printable(c.p.word(2)) + "'");
+       }
+       return true;
+     }},
+    {{"shot", "FILE.png", "the frame as the screen shows it now"},
+     1,
+     1,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kShot;
+       c.script.captures.emplace_back(c.p.word(1));
+       return true;
+     }},
+    {{"state", "FILE.json", "the machine state now"},
+     1,
+     1,
+     [](const CommandContext& c) {
+       c.a.kind = ActionKind::kState;
+       c.script.captures.emplace_back(c.p.word(1));
+       return true;
+     }},
+};
+
 }  // namespace
+
+std::vector<ScriptCommand> script_commands() {
+  std::vector<ScriptCommand> rows;
+  for (const CommandRow& row : kCommands) rows.push_back(row.about);
+  return rows;
+}
 
 // A UTF-8 byte-order mark, which some editors put at a file's start.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -130,60 +245,16 @@ Script parse_script(std::string_view text, std::string_view name) {
     if (!closed) p.fail("a quoted word needs its closing quote, and a blank after it");
     if (words.empty()) continue;
     const std::string& command = p.word(0);
+    const CommandRow* row = nullptr;
+    for (const CommandRow& candidate : kCommands) {
+      if (command == candidate.about.name) row = &candidate;
+    }
+    if (!row) p.fail("unknown command '" + io::printable(command) + "'");
+    p.expect_arguments(row->least, row->most);
     ScriptAction a;
     a.at = now_ms * platform::kNanosPerMilli;
     a.line = line_number;
-    if (command == "wait") {
-      p.expect_arguments(1, 1);
-      p.advance(now_ms, p.integer(1, 0, kLongestWaitMs));
-      continue;
-    } else if (command == "press" || command == "release") {
-      p.expect_arguments(1, 1);
-      a.kind = command == "press" ? ActionKind::kPress : ActionKind::kRelease;
-      a.key = p.key(1);
-    } else if (command == "tap") {
-      p.expect_arguments(1, 2);
-      a.kind = ActionKind::kPress;
-      a.key = p.key(1);
-      long long hold = p.size() > 2 ? p.integer(2, 0, kLongestWaitMs) : kDefaultTapMs;
-      script.actions.push_back(a);
-      p.advance(now_ms, hold);
-      a.kind = ActionKind::kRelease;
-      a.at = now_ms * platform::kNanosPerMilli;
-    } else if (command == "mouse") {
-      p.expect_arguments(2, 2);
-      a.kind = ActionKind::kMouse;
-      a.dx = static_cast<int16_t>(p.integer(1, -kLargestMickeys, kLargestMickeys));
-      a.dy = static_cast<int16_t>(p.integer(2, -kLargestMickeys, kLargestMickeys));
-    } else if (command == "wheel") {
-      p.expect_arguments(1, 1);
-      a.kind = ActionKind::kWheel;
-      a.notches = static_cast<int16_t>(p.integer(1, -kLargestNotches, kLargestNotches));
-    } else if (command == "button") {
-      p.expect_arguments(2, 2);
-      a.kind = ActionKind::kButton;
-      if (p.word(1) == "left") {
-        a.button = 0;
-      } else if (p.word(1) == "right") {
-        a.button = 1;
-      } else {
-        p.fail("button must be left or right, got '" + io::printable(p.word(1)) + "'");
-      }
-      if (p.word(2) == "down") {
-        a.down = true;
-      } else if (p.word(2) == "up") {
-        a.down = false;
-      } else {
-        p.fail("button state must be down or up, got '" + io::printable(p.word(2)) + "'");
-      }
-    } else if (command == "shot" || command == "state") {
-      p.expect_arguments(1, 1);
-      a.kind = command == "shot" ? ActionKind::kShot : ActionKind::kState;
-      script.captures.emplace_back(p.word(1));
-    } else {
-      p.fail("unknown command '" + io::printable(command) + "'");
-    }
-    script.actions.push_back(a);
+    if (row->read({p, script, now_ms, a})) script.actions.push_back(a);
   }
   script.end = now_ms * platform::kNanosPerMilli;
   return script;

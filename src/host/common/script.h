@@ -48,6 +48,16 @@ inline constexpr int64_t kLongestRunSeconds = 1'000'000'000;
 // Scripts are read whole; none needs to be larger.
 inline constexpr uint64_t kLargestScriptBytes = 1ull << 30;
 
+// One script command as the README lists it.
+struct ScriptCommand {
+  std::string_view name;       // "tap"
+  std::string_view arguments;  // "KEY [MS]"
+  std::string_view help;
+};
+
+// Every command the parser knows.
+std::vector<ScriptCommand> script_commands();
+
 // Throws platform::HostError "NAME line N: ..." for the first bad line.
 Script parse_script(std::string_view text, std::string_view name);
 Script load_script(const std::filesystem::path& path);
