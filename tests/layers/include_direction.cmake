@@ -2,7 +2,7 @@
 # (a folder of src/ or of tools/) may include its own room and the rooms
 # listed for it below; nothing else. An include names a room by its path
 # (src/ and tools/ are the include roots): "host/common/options.h" is in
-# host/common, "zeb4-tool/bytes.h" in zeb4-tool.
+# host/common, "zeb4-tool/common/bytes.h" in zeb4-tool.
 # Run as: cmake -DSRC=<src folder> -DTOOLS=<tools folder> -P include_direction.cmake
 #
 #   host/zeb4 -> host/headless, host/window -> host/common -> control -> ...
@@ -30,21 +30,21 @@ set(allowed_host/window host/common ${host_below})
 set(allowed_host/web host/common ${host_below})
 set(allowed_host/zeb4 host/headless host/window host/common ${host_below})
 # The tool previews a container in the window host's session.
-set(allowed_zeb4-tool control music platform io host/window host/common)
-set(allowed_fontgen platform)
+set(allowed_zeb4-tool control music platform io host/window host/common shared)
+set(allowed_fontgen platform shared)
+# What the generators and zeb4-tool share: tables with no includes of the project.
+set(allowed_shared)
 set(allowed_composer music)
 set(allowed_picgen)
 set(allowed_icongen)
 
 set(src_rooms platform music screen browser control io
               host/common host/headless host/window host/web host/zeb4)
-set(tool_rooms zeb4-tool fontgen composer picgen icongen)
+set(tool_rooms zeb4-tool fontgen composer picgen icongen shared)
 set(rooms ${src_rooms} ${tool_rooms})
 set(data_headers control/catalogue.h platform/little_endian.h)
 set(data_headers_for_browser control/catalogue.h)
 set(data_headers_for_io platform/little_endian.h)
-# The box-drawing table that the font generator and the tool's font importer share.
-set(data_headers_for_zeb4-tool fontgen/box_drawing.h)
 
 if(NOT SRC OR NOT TOOLS)
   message(FATAL_ERROR "SRC and TOOLS (the src and tools folders to scan) are not set")
