@@ -169,11 +169,12 @@ std::string module_title(const ModuleHeader& header) {
   return title;
 }
 
-ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
-  ModuleHeader header = read_module_header(module);
-  // Many trackers wrote loops that run past the sample. The reader plays
-  // such a loop only up to the sample's end, so cut it there: that keeps the
-  // sound, and the padding behind the sample stays silent.
+namespace {
+
+// Many trackers wrote loops that run past the sample. The reader plays such a
+// loop only up to the sample's end, so cut it there: that keeps the sound,
+// and the padding behind the sample stays silent. Returns the note, or "".
+std::string cut_overlong_loops(ModuleHeader& header) {
   std::string cut_loops;
   for (size_t k = 0; k < header.samples.size(); ++k) {
     SampleRecord& sample = header.samples[k];
@@ -184,11 +185,13 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
     cut_loops +=
         (cut_loops.empty() ? "loop cut to the end of sample " : ", ") + std::to_string(k + 1);
   }
-  const auto problems = module_problems(header);
-  if (!problems.empty()) throw ImportError(problems.front());
+  return cut_loops;
+}
 
-  const size_t pattern_bytes = static_cast<size_t>(header.pattern_count) * kPatternBytes;
-  size_t needed = header.data_offset + pattern_bytes;
+// Refuses a module whose file is shorter than its header says, or that is
+// larger than its slot.
+void check_sizes(const ModuleHeader& header, ByteView module, uint32_t slot_bytes) {
+  size_t needed = header.data_offset + static_cast<size_t>(header.pattern_count) * kPatternBytes;
   for (const auto& sample : header.samples) needed += sample.length;
   if (module.size() < needed) {
     throw ImportError("truncated: the header gives " + std::to_string(needed) +
@@ -200,13 +203,20 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
                       std::to_string(slot_bytes) + ": " + std::to_string(size - slot_bytes) +
                       " bytes too many");
   }
+}
 
-  // Where the padding goes: extra bytes per sample, behind what plays.
-  std::array<uint32_t, music::kSampleCount> extra{};
-  uint32_t remaining = static_cast<uint32_t>(slot_bytes - size);
-  std::string padding;
+struct Padding {
+  std::array<uint32_t, music::kSampleCount> extra{};  // bytes added behind each sample
+  std::string notes;
+};
+
+// Where the `bytes` that fill the slot go, behind what plays; empty records
+// that take some become silent samples in `header`. `cut_loops` ends the notes.
+Padding place_padding(ModuleHeader& header, uint32_t bytes, const std::string& cut_loops) {
+  Padding padding;
+  uint32_t remaining = bytes;
   const auto note = [&](const std::string& text) {
-    padding += padding.empty() ? text : "; " + text;
+    padding.notes += padding.notes.empty() ? text : "; " + text;
   };
   // First the samples that have storage, from the last: their added bytes lie
   // behind a one-shot end or a loop end and never play.
@@ -215,7 +225,7 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
     if (sample.length < kUnstoredSampleBytes) continue;
     if (sample.length >= kMaxPaddedSampleBytes) continue;
     const uint32_t take = std::min(remaining, kMaxPaddedSampleBytes - sample.length);
-    extra[static_cast<size_t>(k)] = take;
+    padding.extra[static_cast<size_t>(k)] = take;
     remaining -= take;
     note(std::to_string(take) + " zero bytes appended to sample " + std::to_string(k + 1) +
          (one_shot(sample) ? " (one-shot)" : " (behind its loop end)"));
@@ -225,7 +235,7 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
     SampleRecord& sample = header.samples[static_cast<size_t>(k)];
     if (sample.length != 0) continue;
     const uint32_t take = std::min(remaining, kMaxPaddedSampleBytes);
-    extra[static_cast<size_t>(k)] = take;
+    padding.extra[static_cast<size_t>(k)] = take;
     remaining -= take;
     sample.volume = 0;
     sample.loop_start = 0;
@@ -235,19 +245,21 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   }
   if (!cut_loops.empty()) note(cut_loops);
   if (remaining > 0) {
-    throw ImportError("no sample can take the " + std::to_string(slot_bytes - size) +
+    throw ImportError("no sample can take the " + std::to_string(bytes) +
                       " bytes that fill the slot");
   }
+  return padding;
+}
 
-  ModuleImport result;
-  result.converted = header.fifteen_samples;
-  result.padding_bytes = static_cast<uint32_t>(slot_bytes - size);
-  Bytes& out = result.bytes;
-  out.assign(kModuleHeaderBytes, 0);
+// The module as the magazine reads it: a 31-sample header, the patterns,
+// and each sample followed by its padding.
+Bytes write_module(const ModuleHeader& header, ByteView module, const Padding& padding,
+                   uint32_t slot_bytes) {
+  Bytes out(kModuleHeaderBytes, 0);
   std::copy(header.title.begin(), header.title.end(), out.begin());
   for (size_t k = 0; k < header.samples.size(); ++k) {
     SampleRecord sample = header.samples[k];
-    sample.length += extra[k];
+    sample.length += padding.extra[k];
     write_sample(out, music::kSampleRecordsAt + music::kSampleRecordBytes * k, sample);
   }
   out[music::kSongLengthAt] = header.song_length;
@@ -255,16 +267,35 @@ ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
   std::copy(header.orders.begin(), header.orders.end(), out.begin() + music::kOrderTableAt);
   std::copy_n(kSignature, music::kSignatureBytes, out.begin() + music::kSignatureAt);
   out.reserve(slot_bytes);
+  const size_t pattern_bytes = static_cast<size_t>(header.pattern_count) * kPatternBytes;
   const auto from = module.begin() + static_cast<ptrdiff_t>(header.data_offset);
   out.insert(out.end(), from, from + static_cast<ptrdiff_t>(pattern_bytes));
   size_t at = header.data_offset + pattern_bytes;
   for (size_t k = 0; k < header.samples.size(); ++k) {
     const auto start = module.begin() + static_cast<ptrdiff_t>(at);
     out.insert(out.end(), start, start + static_cast<ptrdiff_t>(header.samples[k].length));
-    out.insert(out.end(), extra[k], 0);
+    out.insert(out.end(), padding.extra[k], 0);
     at += header.samples[k].length;
   }
-  result.padding = padding.empty() ? "none" : padding;
+  return out;
+}
+
+}  // namespace
+
+ModuleImport import_module(ByteView module, uint32_t slot_bytes) {
+  ModuleHeader header = read_module_header(module);
+  const std::string cut_loops = cut_overlong_loops(header);
+  const auto problems = module_problems(header);
+  if (!problems.empty()) throw ImportError(problems.front());
+  check_sizes(header, module, slot_bytes);
+  const auto padding_bytes = static_cast<uint32_t>(slot_bytes - header.size());
+  const Padding padding = place_padding(header, padding_bytes, cut_loops);
+
+  ModuleImport result;
+  result.converted = header.fifteen_samples;
+  result.padding_bytes = padding_bytes;
+  result.bytes = write_module(header, module, padding, slot_bytes);
+  result.padding = padding.notes.empty() ? "none" : padding.notes;
   return result;
 }
 
