@@ -190,9 +190,7 @@ int render(const Options& o) {
   // occupies, so that the loader can have the rest of conventional memory.
   control::shrink_memory(pc);
   music::Music song;
-  music::module_file_offset(song) = 0;
-  music::load_module(pc, song, kMachineFileName);
-  if (music::load_error_flag(song) != 0) {
+  if (!music::load_module(pc, song, kMachineFileName, 0)) {
     std::fprintf(stderr,
                  "zeb4-tool render: %s: the module could not be loaded into the machine's memory\n",
                  shown_input.c_str());
