@@ -77,12 +77,14 @@ void SharpScaler::scale(const platform::Frame& frame, int width, int height,
   if (down_.source != frame.height || down_.output != height) {
     down_ = axis_taps(frame.height, height);
   }
-  const AxisTaps& across = across_;
-  const AxisTaps& down = down_;
+  scale_across(frame, width);
+  scale_down(frame.height, width, height, out);
+}
 
-  // Across first: each source row to `width` pixels, as three planes of
-  // 16-bit channels (8.8 fixed point), red and blue weighted together in
-  // one 32-bit product.
+// Each source row to `width` pixels, as three planes of 16-bit channels (8.8
+// fixed point), red and blue weighted together in one 32-bit product.
+void SharpScaler::scale_across(const platform::Frame& frame, int width) {
+  const AxisTaps& across = across_;
   const size_t plane = size_t(width);
   rows_.resize(plane * 3 * size_t(frame.height));
   uint16_t* const rows = rows_.data();
@@ -118,18 +120,25 @@ void SharpScaler::scale(const platform::Frame& frame, int width, int height,
       blue[x] = uint16_t(rb);
     }
   }
-  // Then down. Enlarging, most output rows lie inside one source row and
-  // are that row as it is (rounded once, kept in `whole`); the others cover
-  // two rows and are blended; only a reduction covers more.
+}
+
+// The rows scaled across to `height` rows. Enlarging, most output rows lie
+// inside one source row and are that row as it is (rounded once, kept in
+// `whole`); the others cover two rows and are blended; only a reduction
+// covers more.
+void SharpScaler::scale_down(int source_height, int width, int height, std::vector<uint32_t>& out) {
+  const AxisTaps& down = down_;
+  const size_t plane = size_t(width);
+  const uint16_t* const rows = rows_.data();
   const size_t channels = plane * 3;
   constexpr int kShift = 2 * kWeightBits;
   constexpr uint32_t kRound = 1u << (kShift - 1);
   const auto pack = [&](uint32_t r, uint32_t g, uint32_t b) {
     return (r + kRound) >> kShift << 16 | (g + kRound) >> kShift << 8 | (b + kRound) >> kShift;
   };
-  whole_.resize(plane * size_t(frame.height));
+  whole_.resize(plane * size_t(source_height));
   uint32_t* const whole = whole_.data();
-  for (int y = 0; y < frame.height; ++y) {
+  for (int y = 0; y < source_height; ++y) {
     const uint16_t* c = rows + size_t(y) * channels;
     uint32_t* dst = whole + size_t(y) * plane;
     for (size_t x = 0; x < plane; ++x) {

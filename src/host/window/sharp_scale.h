@@ -46,6 +46,9 @@ class SharpScaler {
   void scale(const platform::Frame& frame, int width, int height, std::vector<uint32_t>& out);
 
  private:
+  void scale_across(const platform::Frame& frame, int width);
+  void scale_down(int source_height, int width, int height, std::vector<uint32_t>& out);
+
   AxisTaps across_, down_;
   std::vector<uint16_t> rows_;   // the frame's rows scaled across, 8.8 fixed point
   std::vector<uint32_t> whole_;  // the same rounded to pixels
