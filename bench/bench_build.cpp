@@ -8,8 +8,8 @@
 
 #include "../tests/tool/fixtures.h"
 #include "bench_context.h"
-#include "zeb4-tool/container.h"
-#include "zeb4-tool/file_io.h"
+#include "zeb4-tool/common/file_io.h"
+#include "zeb4-tool/container/container.h"
 
 namespace {
 

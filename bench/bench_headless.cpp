@@ -11,8 +11,7 @@
 #include <random>
 
 #include "bench_context.h"
-#include "host/headless_host.h"
-#include "host/program.h"
+#include "host/headless/headless_host.h"
 
 namespace {
 

@@ -127,8 +127,7 @@ void fill_output_through(benchmark::State& state, zeb4::music::MixPass pass) {
   Machine pc(config);
   zeb4::control::shrink_memory(pc);
   Music music;
-  zeb4::music::load_module(pc, music, "BUSY.MOD");
-  if (music.load_error_flag != 0) {
+  if (!zeb4::music::load_module(pc, music, "BUSY.MOD", 0)) {
     state.SkipWithError("the busy module did not load");
     return;
   }

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "bench_context.h"
-#include "host/sharp_scale.h"
+#include "host/window/sharp_scale.h"
 
 namespace zeb4::host {
 namespace {

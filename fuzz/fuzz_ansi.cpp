@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zeb4-tool/ansi_import.h"
+#include "zeb4-tool/importers/ansi_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zeb4-tool/container.h"
-#include "zeb4-tool/importer.h"
+#include "zeb4-tool/container/container.h"
+#include "zeb4-tool/importers/importer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zeb4;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "zeb4-tool/markup_import.h"
+#include "zeb4-tool/importers/markup_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

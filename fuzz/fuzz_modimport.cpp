@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zeb4-tool/module_import.h"
+#include "zeb4-tool/importers/module_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr uint32_t kSlot = 184'220;

@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   music::Music song;
   // Some inputs are read from behind a prefix, as the container holds modules.
-  song.module_file_offset = size > 0 && data[0] == 'Z' ? 1 : 0;
-  music::load_module(pc, song, "FUZZ.MOD");
-  if (song.load_error_flag == 0) {
+  const uint32_t offset = size > 0 && data[0] == 'Z' ? 1 : 0;
+  if (music::load_module(pc, song, "FUZZ.MOD", offset)) {
     song.mix_rate = size % 3 == 0 ? 8000 : 16000;
     music::reset_player(song);
     music::reset_mixer(song);

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zeb4-tool/font_import.h"
+#include "zeb4-tool/importers/font_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

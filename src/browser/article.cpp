@@ -221,11 +221,14 @@ uint16_t marker_column(const Reader& r) {
                   uint16_t(71u * r.top_article_row + 4u * r.row_scan) / uint16_t(span));
 }
 
-void show_article(Browser& b, ArticleRef article, ReaderMode mode, ArticleStart start) {
+namespace {
+
+// The reader's screen: text mode, the split screen and its status line, the
+// article's block behind the status row, at `start`. Returns the handle the
+// block was read through, which stays open until the reader closes.
+uint16_t open_reader(Browser& b, ArticleRef article, bool normal, ArticleStart start) {
   auto& pc = b.pc;
   Reader& r = b.reader;
-  const bool normal = mode == ReaderMode::kReading;
-
   r.article = article;
   r.scroll_direction = 0;
   r.pending_scroll = 0;
@@ -262,7 +265,29 @@ void show_article(Browser& b, ArticleRef article, ReaderMode mode, ArticleStart 
   b.fades.fade_step = 0;
   screen::retrace_wait(pc);
   if (start.settle == screen::Settle::kWait) screen::tick_wait(pc);
+  return handle;
+}
 
+// The mouse's motion since the last pass becomes the scroll still to run.
+void take_mouse_motion(platform::Machine& pc, Reader& r) {
+  const platform::MouseMotion motion = pc.mouse_motion();
+  if (motion.dx == 0 && motion.dy == 0) return;
+  const auto s = int16_t(motion.dx + motion.dy);
+  if (s >= 0) {
+    r.pending_scroll = uint16_t(s);
+    r.scroll_direction = kScrollDown;
+  } else {
+    // One less than the magnitude: the complement of s.
+    r.pending_scroll = uint16_t(~s);
+    r.scroll_direction = kScrollUp;
+  }
+}
+
+// Pass after pass until the reader leaves: the fade in, the status line, the
+// keys and the mouse.
+void run_reader(Browser& b, ReaderMode mode, bool normal) {
+  auto& pc = b.pc;
+  Reader& r = b.reader;
   bool first_pass = normal;
   for (;;) {
     if (!first_pass) {
@@ -283,22 +308,15 @@ void show_article(Browser& b, ArticleRef article, ReaderMode mode, ArticleStart 
     const uint8_t raw = pc.in8(screen::kKeyboardData);
     const uint8_t key = normal ? raw : scan::kDown;
     if (pc.mouse_state().buttons == kLeftButtonAlone) break;
-    const platform::MouseMotion motion = pc.mouse_motion();
-    if (motion.dx != 0 || motion.dy != 0) {
-      const auto s = int16_t(motion.dx + motion.dy);
-      if (s >= 0) {
-        r.pending_scroll = uint16_t(s);
-        r.scroll_direction = kScrollDown;
-      } else {
-        // One less than the magnitude: the complement of s.
-        r.pending_scroll = uint16_t(~s);
-        r.scroll_direction = kScrollUp;
-      }
-    }
+    take_mouse_motion(pc, r);
     if (raw == scan::kEsc || raw == scan::kEnter || raw == scan::kSpace) break;
     if (act_on_key(b, mode, key) == Pass::kLeave) break;
   }
+}
 
+// Fades the reader out, puts text mode back and closes the article's handle.
+void close_reader(Browser& b, bool normal, uint16_t handle) {
+  auto& pc = b.pc;
   screen::fade_out(pc, b.fades, screen::kFadeWaitUs);
   screen::retrace_wait(pc);
   screen::retrace_wait(pc);
@@ -311,6 +329,15 @@ void show_article(Browser& b, ArticleRef article, ReaderMode mode, ArticleStart 
   // been taken by the font read of the mode set, and closing that one
   // instead would leave the article's handle open for good.
   b.container.close(handle);
+}
+
+}  // namespace
+
+void show_article(Browser& b, ArticleRef article, ReaderMode mode, ArticleStart start) {
+  const bool normal = mode == ReaderMode::kReading;
+  const uint16_t handle = open_reader(b, article, normal, start);
+  run_reader(b, mode, normal);
+  close_reader(b, normal, handle);
 }
 
 }  // namespace zeb4::browser

@@ -134,10 +134,9 @@ void start_up(Magazine& m) {
 void sound_start_up(Magazine& m) {
   const bool sound = !m.program.sound_off;
   if (sound) music::detect_card(m.pc, m.music);  // ends the program if no card answers
-  m.music.module_file_offset = module_offset_for(m.program.song_slot);
-  if (sound) {
-    music::load_module(m.pc, m.music, kContainerName);
-    if (m.music.load_error_flag != 0) load_failure_exit(m);
+  if (sound &&
+      !music::load_module(m.pc, m.music, kContainerName, module_offset_for(m.program.song_slot))) {
+    load_failure_exit(m);
   }
   m.music.mix_rate = kMixRate;
   if (sound) {

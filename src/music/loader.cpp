@@ -22,9 +22,9 @@ bool read_exactly(Machine& pc, uint16_t handle, uint16_t count, FarPtr destinati
 }
 
 // Steps after the open; true when every part of the module is in place.
-bool read_module(Machine& pc, Music& music, uint16_t handle) {
+bool read_module(Machine& pc, Music& music, uint16_t handle, uint32_t offset) {
   ModuleState& module = music.module;
-  uint32_t file_position = music.module_file_offset;
+  uint32_t file_position = offset;
   pc.dos_seek(handle, kFromStart, static_cast<int32_t>(file_position));
 
   ModuleHeaderBytes bytes{};
@@ -88,13 +88,14 @@ void clear_module_state(ModuleState& module) {
   module = ModuleState{};
 }
 
-void load_module(Machine& pc, Music& music, const char* file_name) {
-  music.load_error_flag = 1;
+bool load_module(Machine& pc, Music& music, const char* file_name, uint32_t offset) {
   clear_module_state(music.module);  // storage of an earlier load is not released here
+  music.module.file_offset = offset;
   const auto handle = pc.dos_open(file_name, kReadOnly);
-  if (!handle) return;
-  if (read_module(pc, music, *handle)) music.load_error_flag = 0;
+  if (!handle) return false;
+  const bool loaded = read_module(pc, music, *handle, offset);
   pc.dos_close(*handle);
+  return loaded;
 }
 
 void free_module(Machine& pc, Music& music) {

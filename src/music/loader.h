@@ -15,7 +15,8 @@ inline constexpr uint16_t kMaxPatterns = 63;      // the pattern block is read i
 inline constexpr uint16_t kMinStoredSample = 16;  // shorter samples get no storage
 
 void clear_module_state(ModuleState& module);
-void load_module(platform::Machine& pc, Music& music, const char* file_name);
+[[nodiscard]] bool load_module(platform::Machine& pc, Music& music, const char* file_name,
+                               uint32_t offset);
 void free_module(platform::Machine& pc, Music& music);
 
 }  // namespace zeb4::music

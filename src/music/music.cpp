@@ -9,12 +9,6 @@
 
 namespace zeb4::music {
 
-uint32_t& module_file_offset(Music& music) {
-  return music.module_file_offset;
-}
-uint16_t load_error_flag(const Music& music) {
-  return music.load_error_flag;
-}
 uint16_t& mix_rate(Music& music) {
   return music.mix_rate;
 }

@@ -15,17 +15,15 @@ namespace zeb4::music {
 
 struct Music;  // defined in music/music_state.h
 
-// The loader variables are fields of the Music record: the caller sets
-// module_file_offset before load_module and the mix rate (16000 in every
-// sound start-up), and reads load_error_flag (1 failed, 0 loaded) after it.
-// These accessors remain only for zeb4-tool render, which sets them so today.
-uint32_t& module_file_offset(Music& music);
-uint16_t load_error_flag(const Music& music);
+// The mix rate is a field of the Music record, which the caller sets (16000
+// in every sound start-up); this accessor is for zeb4-tool render.
 uint16_t& mix_rate(Music& music);
 
-// Module loader: reads the module at module_file_offset from `file_name`
-// through the platform's DOS services into DOS memory blocks.
-void load_module(platform::Machine& pc, Music& music, const char* file_name);
+// Module loader: reads the module that starts `offset` bytes into
+// `file_name` through the platform's DOS services into DOS memory blocks.
+// False when it could not be read whole.
+[[nodiscard]] bool load_module(platform::Machine& pc, Music& music, const char* file_name,
+                               uint32_t offset);
 void free_module(platform::Machine& pc, Music& music);
 
 // Sound Blaster output. detect_card ends the program through DOS (with the

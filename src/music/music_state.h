@@ -27,6 +27,7 @@ inline constexpr uint16_t kDefaultMixRate = 16000;
 
 // The loaded module. All zero while no module is loaded.
 struct ModuleState {
+  uint32_t file_offset = 0;  // where the module last asked for starts in its file
   uint8_t song_length = 0;
   uint8_t restart_position = 0;
   std::array<uint8_t, kOrderCount> order_table{};
@@ -115,8 +116,6 @@ struct SoundOutput {
 };
 
 struct Music {
-  uint32_t module_file_offset = 0;
-  uint16_t load_error_flag = 0;
   uint16_t mix_rate = kDefaultMixRate;
   ModuleState module{};
   PlayerState player{};

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "control/catalogue.h"
-#include "fontgen/box_drawing.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "screen/container_reader.h"
 #include "screen/screen_state.h"
 #include "screen/text_mode.h"
 #include "screen/vga_ports.h"
+#include "shared/box_drawing.h"
 
 namespace zeb4::content_test {
 namespace {

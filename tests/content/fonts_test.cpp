@@ -12,8 +12,8 @@
 #include "module_file.h"
 #include "platform/vga_render.h"
 
-#if __has_include("zeb4-tool/font_import.h")
-#include "zeb4-tool/font_import.h"
+#if __has_include("zeb4-tool/importers/font_import.h")
+#include "zeb4-tool/importers/font_import.h"
 
 namespace zeb4::content_test {
 namespace {

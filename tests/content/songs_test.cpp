@@ -216,9 +216,8 @@ void play(int slot, double seconds, music::MixPass pass, Take take) {
   platform::Machine pc(config);
   control::shrink_memory(pc);
   music::Music song;
-  song.module_file_offset = 0;
-  music::load_module(pc, song, song_file(slot).c_str());
-  EXPECT_EQ(song.load_error_flag, 0) << "the loader refused " << song_file(slot);
+  EXPECT_TRUE(music::load_module(pc, song, song_file(slot).c_str(), 0))
+      << "the loader refused " << song_file(slot);
   song.mix_rate = 16000;
   music::reset_player(song);
   music::reset_mixer(song);

@@ -1,4 +1,4 @@
-#include "host/audio_stream.h"
+#include "host/common/audio_stream.h"
 
 #include <gtest/gtest.h>
 

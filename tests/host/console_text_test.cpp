@@ -1,4 +1,4 @@
-#include "host/console_text.h"
+#include "host/common/console_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/container_choice.h"
+#include "host/common/container_choice.h"
 
 #include <gtest/gtest.h>
 

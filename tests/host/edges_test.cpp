@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "file_size_limit.h"
-#include "host/headless_host.h"
-#include "host/options.h"
-#include "host/png_file.h"
-#include "host/program.h"
-#include "host/script.h"
-#include "host/state_json.h"
+#include "host/common/options.h"
+#include "host/common/png_file.h"
+#include "host/common/script.h"
+#include "host/common/state_json.h"
+#include "host/headless/headless_host.h"
+#include "host/zeb4/program.h"
 #include "io/printable.h"
 #include "io/wav_writer.h"
 #include "test_files.h"

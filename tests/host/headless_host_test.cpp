@@ -1,11 +1,10 @@
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "host/png_file.h"
-#include "host/program.h"
+#include "host/common/png_file.h"
 #include "test_files.h"
 
 namespace zeb4::host {

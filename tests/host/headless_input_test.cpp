@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "browser/article.h"
-#include "host/key_feed.h"
-#include "host/png_file.h"
-#include "host/program.h"
+#include "host/common/key_feed.h"
+#include "host/common/png_file.h"
+#include "host/headless/headless_host.h"
 #include "test_files.h"
 
 namespace zeb4::host {

@@ -1,4 +1,4 @@
-#include "host/key_feed.h"
+#include "host/common/key_feed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/key_table.h"
+#include "host/common/key_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/pictures_folder.h"
+#include "host/window/pictures_folder.h"
 
 #include <gtest/gtest.h>
 

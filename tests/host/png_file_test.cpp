@@ -1,4 +1,4 @@
-#include "host/png_file.h"
+#include "host/common/png_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/screen_text.h"
+#include "host/common/screen_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Built only with the window host.
 #ifdef ZEB4_HAVE_SDL
-#include "host/sdl_keymap.h"
+#include "host/window/sdl_keymap.h"
 
 #include <gtest/gtest.h>
 
-#include "host/key_names.h"
+#include "host/common/key_names.h"
 
 namespace zeb4::host {
 namespace {

@@ -1,6 +1,6 @@
 // Built only with the window host.
 #ifdef ZEB4_HAVE_SDL
-#include "host/sdl_reader_controls.h"
+#include "host/window/sdl_reader_controls.h"
 
 #include <gtest/gtest.h>
 

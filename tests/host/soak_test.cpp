@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "host/program.h"
+#include "host/headless/headless_host.h"
 #include "test_files.h"
 
 namespace zeb4::host {

@@ -1,4 +1,4 @@
-#include "host/state_json.h"
+#include "host/common/state_json.h"
 
 #include <gtest/gtest.h>
 

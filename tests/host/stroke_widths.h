@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/sharp_scale.h"
+#include "host/window/sharp_scale.h"
 #include "platform/frame.h"
 
 namespace zeb4::host::testing {

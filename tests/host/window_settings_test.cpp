@@ -1,4 +1,4 @@
-#include "host/window_settings.h"
+#include "host/window/window_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -132,7 +132,7 @@ TEST(MainSequence, SoundStartUpHooksTheTimerTickAndShutDownPutsItBack) {
   const uint32_t bios_vector = r.pc->read_vector(music::kTimerTickVector);
   control::sound_start_up(*r.m);
   EXPECT_EQ(r.pc->read_vector(music::kTimerTickVector), r.m->timer_tick_handler.packed());
-  EXPECT_EQ(r.m->music.module_file_offset, control::kSongOffsets[1]);
+  EXPECT_EQ(r.m->music.module.file_offset, control::kSongOffsets[1]);
   EXPECT_EQ(r.m->music.mix_rate, 16000);
   // The tick handler feeds the card while the magazine waits.
   r.pc->bios_wait_us(500'000);
@@ -143,12 +143,20 @@ TEST(MainSequence, SoundStartUpHooksTheTimerTickAndShutDownPutsItBack) {
   EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
 }
 
-TEST(MainSequence, WithoutSoundOnlyTheMixRateAndModuleOffsetAreSet) {
+TEST(MainSequence, ASongSlotAboveSevenPlaysSlotSeven) {
+  TestPc r("");
+  control::start_up(*r.m);
+  r.m->program.song_slot = 9;
+  control::sound_start_up(*r.m);
+  EXPECT_EQ(r.m->music.module.file_offset, control::kSongOffsets[6]);
+  control::sound_shut_down(*r.m);
+}
+
+TEST(MainSequence, WithoutSoundOnlyTheMixRateIsSetAndNoModuleLoads) {
   TestPc r(" nosb");
   control::start_up(*r.m);
-  r.m->program.song_slot = 9;  // above 7 plays slot 7
   control::sound_start_up(*r.m);
-  EXPECT_EQ(r.m->music.module_file_offset, control::kSongOffsets[6]);
+  EXPECT_EQ(r.m->music.module, music::ModuleState{});
   EXPECT_EQ(r.m->music.mix_rate, 16000);
   EXPECT_FALSE(r.pc->snapshot().int1c_hooked);
   control::sound_shut_down(*r.m);

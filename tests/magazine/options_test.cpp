@@ -71,7 +71,6 @@ TEST(Options, SongKeysStepThroughTheSevenSlotsOnBothKeyboards) {
     o.run({c.key});
     EXPECT_EQ(o.r.m->program.song_slot, c.expected) << int(c.slot) << " key " << int(c.key);
     EXPECT_EQ(o.r.m->program.state, control::RunState::kBackToOptions);
-    EXPECT_EQ(o.r.m->music.module_file_offset, control::kSongOffsets[c.expected - 1]);
     EXPECT_EQ(o.song_row, expected_value(c.expected - 1u, 16));
   }
 }

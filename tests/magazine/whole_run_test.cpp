@@ -47,12 +47,14 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
   TestPc r(GetParam());
   Walk w(r);
   auto& m = *r.m;
-  const auto song_offset = [&] { return m.music.module_file_offset; };
+  const auto song_offset = [&] { return m.music.module.file_offset; };
+  // Without sound no module is loaded.
+  const auto heard = [&](uint32_t offset) { return sound ? offset : 0u; };
   const auto hooked = [&] { return r.pc->snapshot().int1c_hooked; };
 
   w.add(w.picture_up(control::kIntroPicture1), kSpace, [&] {
     EXPECT_TRUE(shows_picture(*r.pc, 0));
-    EXPECT_EQ(song_offset(), control::kSongOffsets[1]) << "the first song is slot 2";
+    EXPECT_EQ(song_offset(), heard(control::kSongOffsets[1])) << "the first song is slot 2";
     EXPECT_EQ(hooked(), sound);
   });
   w.add(w.picture_up(control::kIntroPicture2), kEnter,
@@ -106,7 +108,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
   });
   w.add(options_up(3, 3), kRightBracket, [&] {
     EXPECT_EQ(text_string(*r.pc, 13, 40, int(title(2).size())), title(2));
-    EXPECT_EQ(song_offset(), control::kSongOffsets[2]);
+    EXPECT_EQ(song_offset(), heard(control::kSongOffsets[2]));
     EXPECT_EQ(hooked(), sound);
   });
   w.add(options_up(3, 1), kEsc, [&] { EXPECT_EQ(text_string(*r.pc, 17, 40, 6), "Normal"); });
@@ -115,7 +117,7 @@ TEST_P(WholeRun, FromTheIntroThroughEveryMenuToTheClosingRun) {
   w.add(w.picture_up(control::kClosingPicture), kSpace, [&] {
     EXPECT_TRUE(shows_picture(*r.pc, 2));
     EXPECT_EQ(m.program.song_slot, 1);
-    EXPECT_EQ(song_offset(), control::kSongOffsets[0]) << "the closing run plays slot 1";
+    EXPECT_EQ(song_offset(), heard(control::kSongOffsets[0])) << "the closing run plays slot 1";
     EXPECT_EQ(m.program.state, control::RunState::kClosingRun);
   });
   // With no key pressed: it scrolls by itself.

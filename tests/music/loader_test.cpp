@@ -23,6 +23,7 @@ struct Loaded {
   platform::Machine pc;
   Music music;
   uint16_t free_before = 0;
+  bool loaded = false;
 
   explicit Loaded(const std::vector<uint8_t>& file, uint32_t offset = 0,
                   platform::MachineConfig config = platform::MachineConfig{})
@@ -33,8 +34,7 @@ struct Loaded {
         }()) {
     shrink_program(pc);
     free_before = pc.dos_largest_free();
-    music.module_file_offset = offset;
-    load_module(pc, music, "SONG.MOD");
+    loaded = load_module(pc, music, "SONG.MOD", offset);
   }
   const ModuleState& module() const { return music.module; }
   std::vector<uint8_t> memory(platform::FarPtr p, size_t n) {
@@ -65,7 +65,7 @@ TEST(Loader, ThirtyOneSampleLayoutWithEitherSignature) {
   for (const char* signature : {"M.K.", "FLT4"}) {
     const ModFile mod = two_pattern_song(signature);
     Loaded l(mod.bytes());
-    ASSERT_EQ(l.music.load_error_flag, 0) << signature;
+    ASSERT_TRUE(l.loaded) << signature;
     const ModuleState& m = l.module();
     EXPECT_EQ(m.song_length, 3);
     EXPECT_EQ(m.restart_position, 0);
@@ -94,7 +94,7 @@ TEST(Loader, FifteenSampleLayout) {
   mod.samples[14] = {bytes_of(64, 77), 33};
   // 31-sample fields of the same bytes would read other values here.
   Loaded l(mod.bytes());
-  ASSERT_EQ(l.music.load_error_flag, 0);
+  ASSERT_TRUE(l.loaded);
   const ModuleState& m = l.module();
   EXPECT_EQ(m.song_length, 3);
   EXPECT_EQ(m.order_table, mod.order);
@@ -116,7 +116,7 @@ TEST(Loader, ShortSampleIsSkippedNotStored) {
     mod.samples.push_back({bytes_of(32, static_cast<uint8_t>(k * 40)), 50});
   mod.samples[4] = {{0x55, 0x66}, 50, 0, 0};  // sample 5: two bytes
   Loaded l(mod.bytes());
-  ASSERT_EQ(l.music.load_error_flag, 0);
+  ASSERT_TRUE(l.loaded);
   EXPECT_TRUE(l.module().sample_data[4].is_null());
   EXPECT_EQ(l.module().sample_length[4], 2);
   EXPECT_EQ(l.module().sample_volume[4], 50);
@@ -130,7 +130,7 @@ TEST(Loader, PatternCountFromTheWholeOrderTable) {
   mod.cell(2, 63, 3, 0xabc, 0x1f, 0xe, 0x77);
   mod.samples = {{bytes_of(32, 5)}};
   Loaded l(mod.bytes());
-  ASSERT_EQ(l.music.load_error_flag, 0);
+  ASSERT_TRUE(l.loaded);
   EXPECT_EQ(l.module().pattern_count, 3);
   EXPECT_EQ(l.memory(l.module().pattern_block, 3072).back(), 0x77);
   EXPECT_EQ(l.sample(1), mod.samples[0].bytes);
@@ -146,7 +146,7 @@ TEST(Loader, RestartPositionAndBoundedSongLength) {
     mod.song_length = c.song_length;
     mod.restart = c.restart_byte;
     Loaded l(mod.bytes());
-    ASSERT_EQ(l.music.load_error_flag, 0);
+    ASSERT_TRUE(l.loaded);
     EXPECT_EQ(l.module().song_length, c.song_length_kept) << int{c.song_length};
     EXPECT_EQ(l.module().restart_position, c.restart)
         << int{c.song_length} << "/" << int{c.restart_byte};
@@ -168,7 +168,7 @@ TEST(Loader, ModuleInsideAContainer) {
     file.insert(file.end(), bytes.begin(), bytes.end());
     file.resize(file.size() + 3000, 0xdd);
     Loaded l(file, 5000);
-    ASSERT_EQ(l.music.load_error_flag, 0) << signature;
+    ASSERT_TRUE(l.loaded) << signature;
     EXPECT_EQ(l.sample(3), mod.samples[2].bytes);
   }
 }
@@ -207,7 +207,7 @@ TEST(Loader, RefusedModulesAndFreeModule) {
   cases.push_back({"header cut short", std::vector<uint8_t>(700, 0)});
   for (auto& c : cases) {
     Loaded l(c.file);
-    EXPECT_EQ(l.music.load_error_flag, 1) << c.what;
+    EXPECT_FALSE(l.loaded) << c.what;
     free_module(l.pc, l.music);
     EXPECT_EQ(l.module(), ModuleState{}) << c.what;
     EXPECT_EQ(l.pc.dos_largest_free(), l.free_before) << c.what;
@@ -221,8 +221,7 @@ TEST(Loader, UnopenableFile) {
   Music music;
   const uint16_t free_before = pc.dos_largest_free();
   for (const char* name : {"MISSING.MOD", "../SONG.MOD"}) {
-    load_module(pc, music, name);
-    EXPECT_EQ(music.load_error_flag, 1) << name;
+    EXPECT_FALSE(load_module(pc, music, name, 0)) << name;
     EXPECT_EQ(music.module, ModuleState{}) << name;
     EXPECT_EQ(pc.dos_largest_free(), free_before) << name;
   }
@@ -254,8 +253,7 @@ TEST(Loader, StorageRunsOutAtTheTenthSample) {
   pc.dos_close(*handle_before);
 
   Music music;
-  load_module(pc, music, "SONG.MOD");
-  EXPECT_EQ(music.load_error_flag, 1);
+  EXPECT_FALSE(load_module(pc, music, "SONG.MOD", 0));
   for (size_t k = 0; k < 12; ++k)
     EXPECT_EQ(music.module.sample_data[k].is_null(), k == 3 || k >= 9) << k;
   EXPECT_FALSE(music.module.pattern_block.is_null());

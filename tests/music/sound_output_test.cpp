@@ -55,8 +55,7 @@ struct Rig {
             }(),
             &host) {
     shrink_program(pc);
-    load_module(pc, music, "SONG.MOD");
-    EXPECT_EQ(music.load_error_flag, 0);
+    EXPECT_TRUE(load_module(pc, music, "SONG.MOD", 0));
     music.mix_rate = 16000;
   }
   // The main sequence's part: the timer-tick handler on INT 1Ch.
@@ -86,7 +85,7 @@ std::vector<uint8_t> reference_stream(const ModFile& mod, size_t n) {
   platform::Machine pc(config_in(dir));
   shrink_program(pc);
   Music music;
-  load_module(pc, music, "SONG.MOD");
+  EXPECT_TRUE(load_module(pc, music, "SONG.MOD", 0));
   music.mix_rate = 16000;
   reset_player(music);
   reset_mixer(music);
@@ -307,7 +306,7 @@ TEST(SoundOutput, SongAdvancesOnlyAsSamplesArePulled) {
   platform::Machine pc(config_in(dir));
   shrink_program(pc);
   Music offline;
-  load_module(pc, offline, "SONG.MOD");
+  ASSERT_TRUE(load_module(pc, offline, "SONG.MOD", 0));
   reset_player(offline);
   reset_mixer(offline);
   std::vector<uint8_t> sink(kHalfBytes);

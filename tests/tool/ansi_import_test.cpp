@@ -1,11 +1,11 @@
-#include "zeb4-tool/ansi_import.h"
+#include "zeb4-tool/importers/ansi_import.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "cells.h"
-#include "zeb4-tool/ansi_export.h"
+#include "zeb4-tool/importers/ansi_export.h"
 
 namespace zeb4::tool {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zeb4-tool/bytes.h"
+#include "zeb4-tool/common/bytes.h"
 
 namespace zeb4::tool::test {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "zeb4-tool/command.h"
-#include "zeb4-tool/container.h"
+#include "zeb4-tool/commands/command.h"
+#include "zeb4-tool/container/container.h"
 
 namespace zeb4::tool::test {
 

@@ -1,4 +1,4 @@
-#include "zeb4-tool/container.h"
+#include "zeb4-tool/container/container.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include "cells.h"
 #include "command_run.h"
 #include "fixtures.h"
-#include "zeb4-tool/command.h"
-#include "zeb4-tool/file_io.h"
-#include "zeb4-tool/module_import.h"
+#include "zeb4-tool/commands/command.h"
+#include "zeb4-tool/common/file_io.h"
+#include "zeb4-tool/importers/module_import.h"
 
 namespace zeb4::tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "zeb4-tool/cp437.h"
+#include "zeb4-tool/common/cp437.h"
 
 #include <gtest/gtest.h>
 

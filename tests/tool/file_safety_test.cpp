@@ -8,7 +8,7 @@
 #include "command_run.h"
 #include "file_size_limit.h"
 #include "fixtures.h"
-#include "zeb4-tool/file_io.h"
+#include "zeb4-tool/common/file_io.h"
 
 namespace zeb4::tool {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "control/catalogue.h"
-#include "zeb4-tool/bytes.h"
-#include "zeb4-tool/file_io.h"
-#include "zeb4-tool/picture_import.h"
+#include "zeb4-tool/common/bytes.h"
+#include "zeb4-tool/common/file_io.h"
+#include "zeb4-tool/importers/picture_import.h"
 
 namespace zeb4::tool::test {
 

@@ -1,4 +1,4 @@
-#include "zeb4-tool/font_import.h"
+#include "zeb4-tool/importers/font_import.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "fixtures.h"
 #include "platform/vga_render.h"
-#include "zeb4-tool/cp437.h"
+#include "zeb4-tool/common/cp437.h"
 
 namespace zeb4::tool {
 namespace {

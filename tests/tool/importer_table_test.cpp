@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command_run.h"
-#include "zeb4-tool/importer.h"
+#include "zeb4-tool/importers/importer.h"
 
 namespace zeb4::tool {
 namespace {
@@ -38,7 +38,7 @@ TEST(ImporterTable, EveryKindHasOneRowAndExtractWritesWhatBuildReads) {
     }
     // Build tries the row's first extension first: extract must write it, so
     // that build reads back the file that holds the slot's exact bytes.
-    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const ExportedFile& file) {
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const ExtractedPart& file) {
       return file.extension == importer.extensions.front();
     })) << row.name;
   }

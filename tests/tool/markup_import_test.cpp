@@ -1,4 +1,4 @@
-#include "zeb4-tool/markup_import.h"
+#include "zeb4-tool/importers/markup_import.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "command_run.h"
 #include "fixtures.h"
-#include "zeb4-tool/file_io.h"
-#include "zeb4-tool/markup_import.h"
-#include "zeb4-tool/module_import.h"
+#include "zeb4-tool/common/file_io.h"
+#include "zeb4-tool/importers/markup_import.h"
+#include "zeb4-tool/importers/module_import.h"
 
 namespace zeb4::tool {
 namespace {

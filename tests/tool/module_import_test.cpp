@@ -1,4 +1,4 @@
-#include "zeb4-tool/module_import.h"
+#include "zeb4-tool/importers/module_import.h"
 
 #include <gtest/gtest.h>
 

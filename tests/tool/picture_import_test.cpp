@@ -1,4 +1,4 @@
-#include "zeb4-tool/picture_import.h"
+#include "zeb4-tool/importers/picture_import.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where the preview goes back after a save: the files' items, the article on
 // the screen and its row, and the item chosen.
-#include "zeb4-tool/preview_session.h"
+#include "zeb4-tool/preview/preview_session.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "command_run.h"
 #include "control/magazine.h"
-#include "zeb4-tool/container.h"
-#include "zeb4-tool/file_io.h"
+#include "zeb4-tool/common/file_io.h"
+#include "zeb4-tool/container/container.h"
 
 namespace zeb4::tool {
 namespace {

@@ -8,7 +8,7 @@
 #include "command_run.h"
 #include "fixtures.h"
 #include "platform/vga_render.h"
-#include "zeb4-tool/container.h"
+#include "zeb4-tool/container/container.h"
 
 namespace zeb4::tool {
 namespace {

@@ -1,17 +1,17 @@
 // Sources win over copies: of an item's several files, build reads the one
 // changed since extract, extract's exact copy while none is, and refuses two
 // it cannot tell apart.
-#include "zeb4-tool/source_choice.h"
+#include "zeb4-tool/container/source_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "command_run.h"
-#include "zeb4-tool/command.h"
-#include "zeb4-tool/container.h"
-#include "zeb4-tool/file_io.h"
-#include "zeb4-tool/importer.h"
+#include "zeb4-tool/commands/command.h"
+#include "zeb4-tool/common/file_io.h"
+#include "zeb4-tool/container/container.h"
+#include "zeb4-tool/importers/importer.h"
 
 namespace zeb4::tool {
 namespace {

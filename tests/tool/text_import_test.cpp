@@ -1,4 +1,4 @@
-#include "zeb4-tool/text_import.h"
+#include "zeb4-tool/importers/text_import.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "command_run.h"
 #include "file_size_limit.h"
-#include "zeb4-tool/command.h"
-#include "zeb4-tool/file_io.h"
+#include "zeb4-tool/commands/command.h"
+#include "zeb4-tool/common/file_io.h"
 
 namespace zeb4::tool {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "box_drawing.h"
 #include "cp437.h"
+#include "shared/box_drawing.h"
 
 namespace zeb4::fontgen {
 namespace {

@@ -7,7 +7,7 @@
 #include "io/printable.h"
 #include "io/standard_streams.h"
 #include "io/temporaries.h"
-#include "zeb4-tool/command.h"
+#include "zeb4-tool/commands/command.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/console_text.h"
+#include "host/common/console_text.h"
 
 // clang-format off
 EM_JS(void, zeb4_page_present, (const uint8_t* rgba, int width, int height), {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "host/key_table.h"
+#include "host/common/key_table.h"
 #include "host/web/web_host.h"
 #include "platform/scan_codes.h"
 

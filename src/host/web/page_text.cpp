@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/screen_text.h"
+#include "host/common/screen_text.h"
 
 namespace zeb4::host::web {
 namespace {

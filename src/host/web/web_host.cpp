@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "host/state_json.h"
+#include "host/common/state_json.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_input.h"
 #include "platform/scheduler.h"

@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include "host/key_feed.h"
+#include "host/common/key_feed.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "control/catalogue.h"
-#include "host/options.h"
-#include "host/program.h"
-#include "host/script.h"
+#include "host/common/options.h"
+#include "host/common/run_guarded.h"
+#include "host/common/script.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_text.h"
 #include "host/web/web_host.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/script_player.h"
+#include "host/common/script_player.h"
 #include "platform/host_link.h"
 #include "platform/machine.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/png_file.h"
-#include "host/sharp_scale.h"
+#include "host/common/png_file.h"
+#include "host/window/sharp_scale.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/png_file.h"
-#include "host/sharp_scale.h"
+#include "host/common/png_file.h"
+#include "host/window/sharp_scale.h"
 #include "stroke_widths.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/png_file.h"
+#include "host/common/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
