@@ -168,74 +168,93 @@ VectorLevel render_level() {
   return pass_for(vector_level()).level;
 }
 
+namespace {
+
+// The colours of all 256 attributes for one frame, and which characters
+// repeat their eighth dot in the ninth.
+struct TextColours {
+  uint32_t colour[16];
+  uint32_t fg[256], bg[256];
+  bool ninth[256] = {};
+};
+
+TextColours text_colours(const TextDisplay& d) {
+  TextColours t;
+  for (int i = 0; i < 16; ++i) t.colour[i] = dac_rgb(d.dac, d.attribute_palette[i] & kDacIndexMask);
+  // Blink either hides the foreground or, with blink off, bit 7 is the
+  // background's intensity.
+  const bool blink = d.mode_control & kModeControlBlink;
+  for (int a = 0; a < 256; ++a) {
+    t.bg[a] = t.colour[blink ? (a >> 4) & 7 : a >> 4];
+    t.fg[a] = blink && (a & kBlinkBit) && !d.blink_visible ? t.bg[a] : t.colour[a & 15];
+  }
+  // Line graphics: C0h-DFh repeat their eighth dot in the ninth.
+  if (d.mode_control & kModeControlLineGraphics)
+    for (int c = kLineGraphicsFirst; c <= kLineGraphicsLast; ++c) t.ninth[c] = true;
+  return t;
+}
+
+TextCell cell_colours(const TextDisplay& d, const TextColours& t, uint8_t c, uint8_t a) {
+  TextCell cell;
+  cell.bg = t.bg[a];
+  cell.diff = t.fg[a] ^ t.bg[a];
+  cell.ninth = t.ninth[c] ? cell.diff : 0u;
+  cell.glyph = d.character_generator + c * kGlyphStride;
+  return cell;
+}
+
+// Where the mouse pointer's cell and the cursor's last scan line are.
+struct TextOverlays {
+  int cell_height = 16;
+  int pointer_row = -1, pointer_column = -1;
+  int cursor_last = 0;
+};
+
+// The pointer and the cursor, over the finished scan line `y` (row scan
+// `scan` of the text row at address `base`).
+void draw_overlays(const TextDisplay& d, const TextColours& t, const TextOverlays& o,
+                   uint32_t* row_px, int y, int scan, uint32_t base) {
+  const uint8_t* text = d.text_memory;
+  // The mouse pointer covers its screen cell, whatever text lies under it.
+  uint8_t pointer_attr = 0;
+  const bool pointer_here = y / o.cell_height == o.pointer_row;
+  if (pointer_here) {
+    const uint8_t* cell = text + ((base + uint32_t(o.pointer_column)) & kTextCellMask) * 2;
+    const auto value = uint16_t(cell[0] | cell[1] << 8);
+    const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
+    pointer_attr = uint8_t(masked >> 8);
+    const TextCell colours = cell_colours(d, t, uint8_t(masked), pointer_attr);
+    draw_cell_line(row_px + o.pointer_column * kCellDots, colours, colours.glyph[scan]);
+  }
+  // The hardware cursor takes the foreground colour of the cell it is on.
+  if (d.cursor_on && scan >= (d.cursor_start & kScanLineMask) && scan <= o.cursor_last) {
+    const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
+    if (column < uint32_t(kTextColumnsShown)) {
+      uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
+      if (pointer_here && column == uint32_t(o.pointer_column)) a = pointer_attr;
+      uint32_t* cursor_px = row_px + column * kCellDots;
+      for (int i = 0; i < kCellDots; ++i) cursor_px[i] = t.colour[a & 15];
+    }
+  }
+}
+
+}  // namespace
+
 void render_text(const TextDisplay& d, Frame& out, VectorLevel level) {
   size_frame(out, kTextFrameWidth, kTextFrameHeight);
   if (d.text_memory == nullptr || d.character_generator == nullptr || d.dac == nullptr) return;
   const DrawTextLines draw_text_lines = pass_for(level).draw_text_lines;
+  const TextColours colours = text_colours(d);
 
-  // The colours of all 256 attributes for this frame: blink either hides the
-  // foreground or, with blink off, bit 7 is the background's intensity.
-  uint32_t colour[16];
-  for (int i = 0; i < 16; ++i) colour[i] = dac_rgb(d.dac, d.attribute_palette[i] & kDacIndexMask);
-  const bool blink = d.mode_control & kModeControlBlink;
-  uint32_t fg[256], bg[256];
-  for (int a = 0; a < 256; ++a) {
-    bg[a] = colour[blink ? (a >> 4) & 7 : a >> 4];
-    fg[a] = blink && (a & kBlinkBit) && !d.blink_visible ? bg[a] : colour[a & 15];
-  }
-  // Line graphics: C0h-DFh repeat their eighth dot in the ninth.
-  bool ninth[256] = {};
-  if (d.mode_control & kModeControlLineGraphics)
-    for (int c = kLineGraphicsFirst; c <= kLineGraphicsLast; ++c) ninth[c] = true;
-
-  const uint8_t* text = d.text_memory;
-  auto colours_of = [&](uint8_t c, uint8_t a) {
-    TextCell cell;
-    cell.bg = bg[a];
-    cell.diff = fg[a] ^ bg[a];
-    cell.ninth = ninth[c] ? cell.diff : 0u;
-    cell.glyph = d.character_generator + c * kGlyphStride;
-    return cell;
-  };
-  auto decode = [&](uint32_t address) {
-    const uint8_t* cell = text + (address & kTextCellMask) * 2;
-    return colours_of(cell[0], cell[1]);
-  };
-
-  const int cell_height = (d.max_scan_line & kScanLineMask) + 1;
-  const uint32_t cells_per_row = uint32_t(d.offset) * 2;
-  int pointer_row = -1, pointer_column = -1;
+  TextOverlays overlays;
+  overlays.cell_height = (d.max_scan_line & kScanLineMask) + 1;
+  const int cell_height = overlays.cell_height;
   if (d.pointer_cell) {
-    pointer_row = *d.pointer_cell / kTextColumnsShown;
-    pointer_column = *d.pointer_cell % kTextColumnsShown;
+    overlays.pointer_row = *d.pointer_cell / kTextColumnsShown;
+    overlays.pointer_column = *d.pointer_cell % kTextColumnsShown;
   }
-  const int cursor_last = d.cursor_end < cell_height ? d.cursor_end : cell_height - 1;
-
-  // The pointer and the cursor go over the finished scan line.
-  auto draw_overlays = [&](int y, int scan, uint32_t base) {
-    uint32_t* row_px = out.rgb.data() + size_t(y) * kTextFrameWidth;
-    // The mouse pointer covers its screen cell, whatever text lies under it.
-    uint8_t pointer_attr = 0;
-    const bool pointer_here = y / cell_height == pointer_row;
-    if (pointer_here) {
-      const uint8_t* cell = text + ((base + uint32_t(pointer_column)) & kTextCellMask) * 2;
-      const auto value = uint16_t(cell[0] | cell[1] << 8);
-      const auto masked = uint16_t((value & d.pointer_screen_mask) ^ d.pointer_cursor_mask);
-      pointer_attr = uint8_t(masked >> 8);
-      const TextCell colours = colours_of(uint8_t(masked), pointer_attr);
-      draw_cell_line(row_px + pointer_column * kCellDots, colours, colours.glyph[scan]);
-    }
-    // The hardware cursor takes the foreground colour of the cell it is on.
-    if (d.cursor_on && scan >= (d.cursor_start & kScanLineMask) && scan <= cursor_last) {
-      const uint32_t column = (uint32_t(d.cursor_address) - base) & kTextCellMask;
-      if (column < uint32_t(kTextColumnsShown)) {
-        uint8_t a = text[((base + column) & kTextCellMask) * 2 + 1];
-        if (pointer_here && column == uint32_t(pointer_column)) a = pointer_attr;
-        uint32_t* cursor_px = row_px + column * kCellDots;
-        for (int i = 0; i < kCellDots; ++i) cursor_px[i] = colour[a & 15];
-      }
-    }
-  };
+  overlays.cursor_last = d.cursor_end < cell_height ? d.cursor_end : cell_height - 1;
+  const uint32_t cells_per_row = uint32_t(d.offset) * 2;
 
   TextCell row[kTextColumnsShown];
   uint32_t row_base = ~0u;
@@ -252,8 +271,10 @@ void render_text(const TextDisplay& d, Frame& out, VectorLevel level) {
     const uint32_t base =
         (lower ? 0u : d.start_address) + uint32_t(line / cell_height) * cells_per_row;
     if (!row_valid || base != row_base) {
-      for (int column = 0; column < kTextColumnsShown; ++column)
-        row[column] = decode(base + uint32_t(column));
+      for (int column = 0; column < kTextColumnsShown; ++column) {
+        const uint8_t* cell = d.text_memory + ((base + uint32_t(column)) & kTextCellMask) * 2;
+        row[column] = cell_colours(d, colours, cell[0], cell[1]);
+      }
       row_base = base;
       row_valid = true;
     }
@@ -261,9 +282,10 @@ void render_text(const TextDisplay& d, Frame& out, VectorLevel level) {
     const bool pair =
         y + 1 < kTextFrameHeight && scan + 1 < cell_height && (y + 1 >= d.line_compare) == lower;
     const int lines = pair ? 2 : 1;
-    draw_text_lines(out.rgb.data() + size_t(y) * kTextFrameWidth, kTextFrameWidth, row, scan,
-                    lines);
-    for (int l = 0; l < lines; ++l) draw_overlays(y + l, scan + l, base);
+    uint32_t* px = out.rgb.data() + size_t(y) * kTextFrameWidth;
+    draw_text_lines(px, kTextFrameWidth, row, scan, lines);
+    for (int l = 0; l < lines; ++l)
+      draw_overlays(d, colours, overlays, px + size_t(l) * kTextFrameWidth, y + l, scan + l, base);
     y += lines;
   }
 }
