@@ -11,6 +11,7 @@
 #include <random>
 
 #include "bench_context.h"
+#include "control/catalogue.h"
 #include "host/headless/headless_host.h"
 
 namespace {
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 using zeb4::host::HostOptions;
 
 constexpr double kMachineSeconds = 120;
-constexpr size_t kContainerBytes = 4'790'728;
 
 struct RunFolder {
   fs::path dir;
@@ -38,7 +38,8 @@ const RunFolder& run_folder() {
       f.sound = false;
       std::ofstream noise(f.dir / "ZEB-4.EXE", std::ios::binary);
       std::mt19937 random(4);
-      for (size_t i = 0; i < kContainerBytes; ++i) noise.put(static_cast<char>(random()));
+      for (size_t i = 0; i < zeb4::control::kContainerBytes; ++i)
+        noise.put(static_cast<char>(random()));
     }
     std::ofstream script(f.dir / "script.txt");
     script << "wait 4000\ntap Space\nwait 4000\ntap Space\nwait 4000\ntap Esc\nwait 3000\n"

@@ -2,11 +2,11 @@
 // (module, player, channels, mixer, tables, sound output). One object, owned
 // by the caller of music.h; a fresh Music starts the subsystem afresh.
 //
-// Who writes what: the loader the module state and its two variables; the
-// replayer the player state and the channel records (the mixer only their
-// position and fraction); reset player the tables; the mixer its block; the
-// sound output its own record. The main sequence sets the module file offset
-// and the mix rate and reads the load error flag.
+// Who writes what: the loader the module state; the replayer the player
+// state and the channel records (the mixer only their position and
+// fraction); reset player the tables; the mixer its block; the sound output
+// its own record. The main sequence sets the mix rate at each sound
+// start-up; it lasts, since the replayer reads it at every tempo change.
 #pragma once
 
 #include <array>

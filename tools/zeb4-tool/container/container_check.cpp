@@ -30,7 +30,8 @@ std::vector<std::string> check_container(ByteView container) {
 // problems are listed slot by slot); empty when it may be one.
 std::string not_a_container(ByteView bytes) {
   if (bytes.size() < control::kContainerBytes) {
-    return "it is " + std::to_string(bytes.size()) + " bytes, a container is 4,790,728";
+    return "it is " + std::to_string(bytes.size()) + " bytes, a container is " +
+           std::string(control::kContainerBytesText);
   }
   for (const auto& row : control::kCatalogue) {
     if (row.kind != control::ItemKind::kModule) continue;
