@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zeb4::host {
 namespace {
 
@@ -103,6 +105,11 @@ TEST(CommandLine, Defaults) {
   EXPECT_EQ(o.dos_directory, std::filesystem::path("."));
   EXPECT_TRUE(machine_config(o).sound_card_present);
   EXPECT_EQ(o.volume, 100);
+  // --help states the same defaults.
+  const std::string help = usage_text();
+  EXPECT_NE(help.find("sound card base port (default 220)"), std::string::npos) << help;
+  EXPECT_NE(help.find("sound card interrupt line (default 5)"), std::string::npos) << help;
+  EXPECT_NE(help.find("(default 3600"), std::string::npos) << help;
 }
 
 TEST(CommandLine, VolumeIsAPercentage) {
