@@ -1,5 +1,7 @@
 #include "host/window/sdl_reader_controls.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -8,9 +10,31 @@
 
 #include "control/catalogue.h"
 #include "host/common/screen_text.h"
+#include "host/window/sdl_window_loss.h"
 #include "io/printable.h"
 
 namespace zeb4::host {
+namespace {
+
+// A window the window system destroys sends nothing that ends a wait for
+// events (its loss is taken by an event filter), so a pause looks for it
+// this often.
+constexpr int kPauseLookMs = 100;
+
+// The next event, waiting up to kPauseLookMs for one: on the window
+// system's connection where there is one, since SDL's own wait wakes itself
+// through the window, which fails once the window is gone.
+bool next_event(const SdlVideo& video, SDL_Event& e) {
+  if (SDL_PollEvent(&e)) return true;
+  if (video.input_fd() < 0) return SDL_WaitEventTimeout(&e, kPauseLookMs) != 0;
+  if (!video.input_queued()) {
+    pollfd connection{video.input_fd(), POLLIN, 0};
+    poll(&connection, 1, kPauseLookMs);
+  }
+  return SDL_PollEvent(&e) != 0;
+}
+
+}  // namespace
 
 ReaderControl reader_control(SDL_Scancode key, Uint16 modifiers) {
   if (key == SDL_SCANCODE_PAUSE) return ReaderControl::kPause;
@@ -84,7 +108,8 @@ SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode star
     std::chrono::steady_clock::time_point start;
     ~Resume() {
       machine.hold_clock(std::chrono::steady_clock::now() - start);
-      controls.video_.show_paused(false);
+      // A window the window system destroyed takes no title any more.
+      if (!window_lost()) controls.video_.show_paused(false);
       if (controls.audio_) controls.audio_->set_paused(false);
     }
   } resume{*this, machine, start};
@@ -96,7 +121,8 @@ SDL_Scancode ReaderControls::pause(platform::Machine& machine, SDL_Scancode star
   bool paused = true;
   while (paused) {
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) continue;
+    if (window_lost()) throw platform::HostStop{0};
+    if (!next_event(video_, e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         throw platform::HostStop{0};
