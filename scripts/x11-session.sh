@@ -16,11 +16,11 @@ RUN_DIR=""
 start_display() {
   # Xvfb picks a free display itself and writes its number to the fd given.
   number_file=$(mktemp "${TMPDIR:-/tmp}/zeb4-display.XXXXXX")
-  # With XVFB_FBDIR the server keeps its screen in a file there
+  # With XVFB_ARGS="-fbdir DIR" the server keeps its screen in a file there
   # (Xvfb_screen0, XWD), which a measure can read without asking anyone.
   # shellcheck disable=SC2086
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp \
-    ${XVFB_FBDIR:+-fbdir "$XVFB_FBDIR"} ${XVFB_ARGS:-} 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp ${XVFB_ARGS:-} \
+    3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break

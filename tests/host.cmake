@@ -7,6 +7,7 @@ target_link_libraries(zeb4_sound_check PRIVATE zeb4_options)
 # The window's start-up as the X server shows it (scripts/measure-window-sound-idle).
 add_executable(zeb4_frame_watch ${CMAKE_CURRENT_SOURCE_DIR}/host/frame_watch/frame_watch.cpp)
 target_link_libraries(zeb4_frame_watch PRIVATE zeb4_options)
+target_include_directories(zeb4_frame_watch PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/host)
 # The window sharpness test's tools: strokes measured, the window captured.
 add_executable(zeb4_stroke_check ${CMAKE_CURRENT_SOURCE_DIR}/host/stroke_check/stroke_check.cpp)
 target_link_libraries(zeb4_stroke_check PRIVATE zeb4_host zeb4_options)
@@ -21,6 +22,7 @@ endif()
 # The window key test's measure: key to first changed pixel of Xvfb's screen.
 add_executable(zeb4_key_latency ${CMAKE_CURRENT_SOURCE_DIR}/host/key_latency/key_latency.cpp)
 target_link_libraries(zeb4_key_latency PRIVATE zeb4_options)
+target_include_directories(zeb4_key_latency PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/host)
 
 if(TARGET zeb4)
   set(zeb4_run ${CMAKE_CURRENT_SOURCE_DIR}/host/expect_run.cmake)

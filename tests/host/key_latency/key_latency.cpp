@@ -9,12 +9,8 @@
 // rested), cycling through the KEYs given (Down Up keeps a menu's bar
 // moving in place). Prints each latency, the median and the worst; with a
 // limit, exits 1 when a figure passes it.
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,60 +23,23 @@
 #include <thread>
 #include <vector>
 
+#include "xwd_framebuffer.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The XWD file header: big-endian 32-bit fields, in this order.
-enum XwdField : size_t {
-  kHeaderSize = 0,
-  kBitsPerPixel = 11,
-  kBytesPerLine = 12,
-  kColourCount = 19,
-  kFieldCount = 25,
-};
-constexpr size_t kXwdColourBytes = 12;
 constexpr auto kScanGap = std::chrono::microseconds(250);
 constexpr auto kGiveUp = std::chrono::seconds(3);
 constexpr auto kRest = std::chrono::milliseconds(150);
 
-uint32_t big_endian32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-struct Framebuffer {
-  const uint8_t* pixels = nullptr;
-  size_t bytes_per_line = 0;
-  size_t bytes_per_pixel = 0;
-  size_t size = 0;
-};
+using Framebuffer = zeb4::testing::XwdFramebuffer;
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
-
-bool map_framebuffer(const char* path, Framebuffer& fb) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || size_t(st.st_size) < kFieldCount * 4) {
-    close(fd);
-    return false;
-  }
-  void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-  close(fd);
-  if (map == MAP_FAILED) return false;
-  const auto* base = static_cast<const uint8_t*>(map);
-  auto field = [&](size_t i) { return big_endian32(base + 4 * i); };
-  const size_t offset = field(kHeaderSize) + field(kColourCount) * kXwdColourBytes;
-  fb.pixels = base + offset;
-  fb.bytes_per_line = field(kBytesPerLine);
-  fb.bytes_per_pixel = field(kBitsPerPixel) / 8;
-  fb.size = size_t(st.st_size) - offset;
-  return fb.bytes_per_pixel > 0;
-}
 
 std::vector<uint8_t> copy_rect(const Framebuffer& fb, const Rect& r) {
   const size_t row = size_t(r.w) * fb.bytes_per_pixel;
@@ -155,7 +114,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Framebuffer fb;
-  if (!map_framebuffer(positional[0].c_str(), fb)) {
+  if (!zeb4::testing::map_xwd_framebuffer(positional[0].c_str(), fb)) {
     std::fprintf(stderr, "zeb4_key_latency: cannot map %s\n", positional[0].c_str());
     return 2;
   }
