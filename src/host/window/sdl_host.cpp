@@ -278,10 +278,7 @@ void SdlHost::write_screenshot(platform::Machine& machine) {
 }
 
 void SdlHost::sleep_until(Nanos deadline) {
-  if (!machine_ || input_ready()) {
-    input_waiting_ = !pending_.empty() || input_ready();
-    return;
-  }
+  if (!machine_ || !pending_.empty() || input_waiting_) return;
   present_if_changed(*machine_, false);
   // The wait ends early for a frame that changed too soon after the last.
   const Nanos until = std::min(deadline, next_frame_check_);
