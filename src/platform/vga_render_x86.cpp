@@ -71,31 +71,49 @@ void map_palette_sse2(const uint8_t* src, uint32_t* dst, size_t count, const uin
 
 // Four palette entries inserted straight from memory into one 128-bit
 // vector: a load and an insert each, no separate unpacks.
-ZEB4_AVX2 inline __m128i four_entries(uint32_t indexes, const uint32_t* palette) {
-  __m128i v = _mm_cvtsi32_si128(static_cast<int>(palette[indexes & 0xff]));
-  v = _mm_insert_epi32(v, static_cast<int>(palette[(indexes >> 8) & 0xff]), 1);
-  v = _mm_insert_epi32(v, static_cast<int>(palette[(indexes >> 16) & 0xff]), 2);
-  return _mm_insert_epi32(v, static_cast<int>(palette[indexes >> 24]), 3);
+// Bits 8-15 in one instruction (x86's high-byte registers); the compiler
+// spends a copy and a shift on it.
+inline uint32_t second_byte(uint64_t x) {
+  uint32_t byte;
+  asm("movzbl %h1, %0" : "=Q"(byte) : "Q"(x));
+  return byte;
 }
 
-// AVX2: 16 pixels a step in two 256-bit stores, about a tenth quicker than
-// the SSE2 loop. Both are bound by the one palette load a pixel; AVX2's
-// gathers (twice as slow on the AMD cores measured), BMI's bit-field
-// extracts, 64-bit entries joined in general registers, and steps of 8 or 32
-// pixels each gave nothing or lost.
+ZEB4_AVX2 inline __m128i four_entries(uint64_t indexes, const uint32_t* palette) {
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(palette[uint8_t(indexes)]));
+  v = _mm_insert_epi32(v, static_cast<int>(palette[second_byte(indexes)]), 1);
+  indexes >>= 16;
+  v = _mm_insert_epi32(v, static_cast<int>(palette[uint8_t(indexes)]), 2);
+  return _mm_insert_epi32(v, static_cast<int>(palette[second_byte(indexes)]), 3);
+}
+
+ZEB4_AVX2 inline __m256i eight_entries(uint64_t indexes, const uint32_t* palette) {
+  return _mm256_setr_m128i(four_entries(indexes, palette), four_entries(indexes >> 32, palette));
+}
+
+// AVX2: 16 pixels a step in two 256-bit stores. The loop is bound by the
+// palette loads into vector registers (two a cycle on the AMD cores
+// measured); what held it back from that was each step waiting for its own
+// index bytes, so a step's indexes are read one step ahead. Gathers (twice
+// as slow on AMD cores), bit-field extracts, broadcasts joined by blends,
+// entries joined in general registers, a quarter of the pixels stored from
+// general registers, and reading two steps ahead gave nothing or lost.
 ZEB4_AVX2 void map_palette_avx2(const uint8_t* src, uint32_t* dst, size_t count,
                                 const uint32_t* palette) {
   constexpr size_t kStep = 16;
-  for (size_t i = 0; i < count; i += kStep, src += kStep, dst += kStep) {
-    uint32_t indexes[4];
-    std::memcpy(indexes, src, sizeof indexes);
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i*>(dst),
-        _mm256_setr_m128i(four_entries(indexes[0], palette), four_entries(indexes[1], palette)));
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i*>(dst + 8),
-        _mm256_setr_m128i(four_entries(indexes[2], palette), four_entries(indexes[3], palette)));
+  const auto step = [palette](uint32_t* out, uint64_t first, uint64_t second) ZEB4_AVX2 {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), eight_entries(first, palette));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), eight_entries(second, palette));
+  };
+  uint64_t next[2];
+  std::memcpy(next, src, sizeof next);
+  for (size_t i = kStep; i < count; i += kStep, dst += kStep) {
+    const uint64_t first = next[0];
+    const uint64_t second = next[1];
+    std::memcpy(next, src + i, sizeof next);
+    step(dst, first, second);
   }
+  step(dst, next[0], next[1]);
 }
 
 // With AVX-512 VBMI the palette is three 256-byte tables, one per colour,
