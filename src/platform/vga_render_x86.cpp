@@ -69,8 +69,6 @@ void map_palette_sse2(const uint8_t* src, uint32_t* dst, size_t count, const uin
   }
 }
 
-// Four palette entries inserted straight from memory into one 128-bit
-// vector: a load and an insert each, no separate unpacks.
 // Bits 8-15 in one instruction (x86's high-byte registers); the compiler
 // spends a copy and a shift on it.
 inline uint32_t second_byte(uint64_t x) {
@@ -79,6 +77,8 @@ inline uint32_t second_byte(uint64_t x) {
   return byte;
 }
 
+// Four palette entries inserted straight from memory into one 128-bit
+// vector: a load and an insert each, no separate unpacks.
 ZEB4_AVX2 inline __m128i four_entries(uint64_t indexes, const uint32_t* palette) {
   __m128i v = _mm_cvtsi32_si128(static_cast<int>(palette[uint8_t(indexes)]));
   v = _mm_insert_epi32(v, static_cast<int>(palette[second_byte(indexes)]), 1);
