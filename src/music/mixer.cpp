@@ -180,6 +180,156 @@ void mix_stretch(int voices, uint8_t* out, uint32_t count, Voice* const* active)
   }
 }
 
+// A channel's voice at the start of a block, before its first test.
+Voice start_voice(Channel& ch, const uint8_t* sample, const Tables& tables) {
+  Voice v;
+  v.channel = &ch;
+  v.at = uint32_t{ch.position} << 8 | ch.fraction;
+  if (sample == nullptr) return v;
+  v.sample = sample;
+  v.row = &tables.volume[size_t{std::min(ch.volume, kMaxVolume)} << 8];
+  v.step = ch.step;
+  const uint32_t loop_end = std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
+  if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start) {
+    v.limit = uint32_t{ch.length} << 8;
+  } else {
+    v.limit = loop_end << 8;
+    v.loop_start = ch.loop_start;
+    v.loop_length = loop_end - ch.loop_start;
+  }
+  return v;
+}
+
+// The position a block of n samples leaves a ready voice at: after the last
+// sample read, plus its step, not yet brought back into the loop.
+uint32_t position_after(const Voice& v, uint32_t n) {
+  if (v.loop_length == 0) {
+    const uint32_t read = std::min(n, samples_below_limit(v));
+    return (v.at + read * v.step) & kPositionMask;
+  }
+  Voice last = v;
+  last.at = v.at + (n - 1) * v.step;
+  ready(last);
+  return (last.at + v.step) & kPositionMask;
+}
+
+#if defined(__x86_64__)
+
+constexpr uint32_t kLaneHalf = 16, kLaneWindow = 32, kLaneGroup = 2 * kLaneHalf;
+// A channel whose block reaches a loop's end or its sample's end is read from
+// a copy of its bytes as it plays them: the loop laid out again after its
+// end, zeros after a one-shot sample's end (their volume table entry is
+// zero, the same as adding nothing). Blocks up to about 1300 samples at one
+// byte a sample fit; a longer one mixes that channel by runs.
+constexpr uint32_t kViewBytes = 1344;
+using View = std::array<uint8_t, kViewBytes>;
+
+// The bytes a ready voice reads at positions from `first` up to `end`.
+void lay_out_view(const Voice& v, uint8_t* view, uint32_t first, uint32_t end) {
+  const uint32_t limit = v.limit >> 8;
+  uint32_t q = std::min(end, limit);
+  std::memcpy(view, v.sample + first, q - first);
+  if (v.loop_length == 0) {
+    std::memset(view + (q - first), 0, end - q);
+    return;
+  }
+  for (uint32_t r = (q - v.loop_start) % v.loop_length; q < end; r = 0) {
+    const uint32_t k = std::min(v.loop_length - r, end - q);
+    std::memcpy(view + (q - first), v.sample + v.loop_start + r, k);
+    q += k;
+  }
+}
+
+bool lanes_runnable() {
+  static const bool runs =
+      platform::processor_runs(platform::VectorLevel::kAvx2) && __builtin_cpu_supports("bmi2");
+  return runs;
+}
+
+enum class Taken { kNothing, kLane, kRuns };
+
+// Sets up the lane of one channel with a sample for a block of n samples and
+// advances its position past the block; or says that it adds nothing (ended,
+// or at volume 0: then it only advances) or that it goes by runs.
+Taken take_lane(Channel& ch, const uint8_t* sample, uint16_t n, Lane& lane, View& view) {
+  const uint32_t step = ch.step;
+  if (step > kMaxLaneStep) return Taken::kRuns;
+  const uint32_t length = ch.length;
+  const uint32_t at = uint32_t{ch.position} << 8 | ch.fraction;
+  const uint32_t loop_end = std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, length);
+  const bool loops = ch.loop_length > kOneShotLoopLength && loop_end > ch.loop_start;
+  const uint32_t limit = (loops ? loop_end : length) << 8;
+  const uint32_t last = at + (n - 1) * step;
+  const uint32_t end = ((at + (n - kLaneHalf) * step) >> 8) + kLaneWindow;
+  lane.step = step;
+  lane.volume = std::min(ch.volume, kMaxVolume);
+  uint32_t after = 0;
+  // Most blocks read their bytes straight from the sample.
+  if (at < limit && last < limit && end <= length) {
+    lane.bytes = sample;
+    lane.at = at;
+    after = (last + step) & kPositionMask;
+  } else {
+    Voice v;
+    v.sample = sample;
+    v.at = at;
+    v.step = step;
+    v.limit = limit;
+    if (loops) {
+      v.loop_start = ch.loop_start;
+      v.loop_length = loop_end - ch.loop_start;
+    }
+    if (!ready(v)) return Taken::kNothing;
+    const uint32_t first = v.at >> 8;
+    const uint32_t view_end = ((v.at + (n - kLaneHalf) * step) >> 8) + kLaneWindow;
+    if (lane.volume != 0) {
+      if (view_end - first > kViewBytes) return Taken::kRuns;
+      lay_out_view(v, view.data(), first, view_end);
+      lane.bytes = view.data();
+      lane.at = v.at & kFractionMax;
+    }
+    after = position_after(v, n);
+  }
+  ch.position = static_cast<uint16_t>(after >> 8);
+  ch.fraction = static_cast<uint8_t>(after);
+  return lane.volume != 0 ? Taken::kLane : Taken::kNothing;
+}
+
+// mix_block through the block pass: the channels it can take in one pass,
+// the others (steps past about two bytes a sample, long blocks that reach an
+// end) added after them by runs.
+void mix_block_in_lanes(std::array<Channel, kChannelCount>& channels, const Tables& tables,
+                        const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out,
+                        uint16_t n, AddRun add_run) {
+  std::array<Lane, kChannelCount> lanes;
+  std::array<View, kChannelCount> views;
+  std::array<size_t, kChannelCount> by_runs;
+  size_t lane_count = 0, run_count = 0;
+  for (size_t c = 0; c < kChannelCount; ++c) {
+    if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
+    switch (take_lane(channels[c], samples[c], n, lanes[lane_count], views[lane_count])) {
+      case Taken::kNothing:
+        break;
+      case Taken::kLane:
+        ++lane_count;
+        break;
+      case Taken::kRuns:
+        by_runs[run_count++] = c;
+        break;
+    }
+  }
+  if (lane_count > 0)
+    mix_lanes_avx2(out, n, lanes.data(), static_cast<int>(lane_count), kSilence);
+  else
+    std::memset(out, kSilence, n);
+  for (size_t k = 0; k < run_count; ++k) {
+    const size_t c = by_runs[k];
+    mix_channel_runs(channels[c], tables, samples[c], out, n, add_run);
+  }
+}
+
+#endif
+
 }  // namespace
 
 void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& tables,
@@ -188,23 +338,8 @@ void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& table
   std::array<Voice*, kChannelCount> active{};
   int count = 0;
   for (size_t c = 0; c < kChannelCount; ++c) {
-    Channel& ch = channels[c];
-    Voice& v = voices[c];
-    v.channel = &ch;
-    v.at = uint32_t{ch.position} << 8 | ch.fraction;
-    if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
-    v.sample = samples[c];
-    v.row = &tables.volume[size_t{std::min(ch.volume, kMaxVolume)} << 8];
-    v.step = ch.step;
-    const uint32_t loop_end =
-        std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
-    if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start) {
-      v.limit = uint32_t{ch.length} << 8;
-    } else {
-      v.limit = loop_end << 8;
-      v.loop_start = ch.loop_start;
-      v.loop_length = loop_end - ch.loop_start;
-    }
+    Voice& v = voices[c] = start_voice(channels[c], samples[c], tables);
+    if (v.sample == nullptr) continue;  // reads nothing, adds nothing
     if (!ready(v)) continue;
     v.left = samples_below_limit(v);
     active[static_cast<size_t>(count++)] = &v;
@@ -352,6 +487,12 @@ void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const
     mix_block(channels, tables, samples, out, n);
     return;
   }
+#if defined(__x86_64__)
+  if (p.pass == MixPass::kAvx2 && n >= kLaneGroup && lanes_runnable()) {
+    mix_block_in_lanes(channels, tables, samples, out, n, p.add_run);
+    return;
+  }
+#endif
   // Channel after channel: the sum modulo 256 does not depend on the order.
   std::memset(out, kSilence, n);
   for (size_t c = 0; c < kChannelCount; ++c)
