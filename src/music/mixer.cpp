@@ -180,23 +180,34 @@ void mix_stretch(int voices, uint8_t* out, uint32_t count, Voice* const* active)
   }
 }
 
+// Where a channel's next test falls due: its loop's end (16.8), or for a
+// sample that plays once (loop_length 0) its length.
+struct Bounds {
+  uint32_t limit;
+  uint32_t loop_start;   // bytes
+  uint32_t loop_length;  // bytes
+};
+
+Bounds bounds_of(const Channel& ch) {
+  // A loop that ends past the sample's bytes is cut to them; a loop that lies
+  // wholly outside them leaves a sample that plays once.
+  const uint32_t loop_end = std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
+  if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start)
+    return {uint32_t{ch.length} << 8, 0, 0};
+  return {loop_end << 8, ch.loop_start, loop_end - ch.loop_start};
+}
+
 // A channel's voice at the start of a block, before its first test.
-Voice start_voice(Channel& ch, const uint8_t* sample, const Tables& tables) {
+Voice start_voice(Channel& ch, const uint8_t* sample) {
+  const Bounds b = bounds_of(ch);
   Voice v;
   v.channel = &ch;
-  v.at = uint32_t{ch.position} << 8 | ch.fraction;
-  if (sample == nullptr) return v;
   v.sample = sample;
-  v.row = &tables.volume[size_t{std::min(ch.volume, kMaxVolume)} << 8];
   v.step = ch.step;
-  const uint32_t loop_end = std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
-  if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start) {
-    v.limit = uint32_t{ch.length} << 8;
-  } else {
-    v.limit = loop_end << 8;
-    v.loop_start = ch.loop_start;
-    v.loop_length = loop_end - ch.loop_start;
-  }
+  v.at = uint32_t{ch.position} << 8 | ch.fraction;
+  v.limit = b.limit;
+  v.loop_start = b.loop_start;
+  v.loop_length = b.loop_length;
   return v;
 }
 
@@ -248,48 +259,43 @@ bool lanes_runnable() {
 
 enum class Taken { kNothing, kLane, kRuns };
 
+// take_lane for a block that reaches the end of the channel's loop or
+// sample, or whose windows would: its bytes laid out in `view`.
+[[gnu::noinline]] Taken take_lane_to_an_end(Channel& ch, const uint8_t* sample, uint16_t n,
+                                            Lane& lane, View& view) {
+  Voice v = start_voice(ch, sample);
+  if (!ready(v)) return Taken::kNothing;
+  const uint32_t first = v.at >> 8;
+  const uint32_t end = ((v.at + (n - kLaneHalf) * v.step) >> 8) + kLaneWindow;
+  if (lane.volume != 0) {
+    if (end - first > kViewBytes) return Taken::kRuns;
+    lay_out_view(v, view.data(), first, end);
+    lane.bytes = view.data();
+    lane.at = v.at & kFractionMax;
+  }
+  const uint32_t after = position_after(v, n);
+  ch.position = static_cast<uint16_t>(after >> 8);
+  ch.fraction = static_cast<uint8_t>(after);
+  return lane.volume != 0 ? Taken::kLane : Taken::kNothing;
+}
+
 // Sets up the lane of one channel with a sample for a block of n samples and
 // advances its position past the block; or says that it adds nothing (ended,
 // or at volume 0: then it only advances) or that it goes by runs.
-Taken take_lane(Channel& ch, const uint8_t* sample, uint16_t n, Lane& lane, View& view) {
+inline Taken take_lane(Channel& ch, const uint8_t* sample, uint16_t n, Lane& lane, View& view) {
   const uint32_t step = ch.step;
   if (step > kMaxLaneStep) return Taken::kRuns;
-  const uint32_t length = ch.length;
-  const uint32_t at = uint32_t{ch.position} << 8 | ch.fraction;
-  const uint32_t loop_end = std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, length);
-  const bool loops = ch.loop_length > kOneShotLoopLength && loop_end > ch.loop_start;
-  const uint32_t limit = (loops ? loop_end : length) << 8;
-  const uint32_t last = at + (n - 1) * step;
-  const uint32_t end = ((at + (n - kLaneHalf) * step) >> 8) + kLaneWindow;
   lane.step = step;
   lane.volume = std::min(ch.volume, kMaxVolume);
-  uint32_t after = 0;
+  const uint32_t limit = bounds_of(ch).limit;
+  const uint32_t at = uint32_t{ch.position} << 8 | ch.fraction;
+  const uint32_t last = at + (n - 1) * step;
   // Most blocks read their bytes straight from the sample.
-  if (at < limit && last < limit && end <= length) {
-    lane.bytes = sample;
-    lane.at = at;
-    after = (last + step) & kPositionMask;
-  } else {
-    Voice v;
-    v.sample = sample;
-    v.at = at;
-    v.step = step;
-    v.limit = limit;
-    if (loops) {
-      v.loop_start = ch.loop_start;
-      v.loop_length = loop_end - ch.loop_start;
-    }
-    if (!ready(v)) return Taken::kNothing;
-    const uint32_t first = v.at >> 8;
-    const uint32_t view_end = ((v.at + (n - kLaneHalf) * step) >> 8) + kLaneWindow;
-    if (lane.volume != 0) {
-      if (view_end - first > kViewBytes) return Taken::kRuns;
-      lay_out_view(v, view.data(), first, view_end);
-      lane.bytes = view.data();
-      lane.at = v.at & kFractionMax;
-    }
-    after = position_after(v, n);
-  }
+  if (last >= limit || ((last - (kLaneHalf - 1) * step) >> 8) + kLaneWindow > ch.length)
+    return take_lane_to_an_end(ch, sample, n, lane, view);
+  lane.bytes = sample;
+  lane.at = at;
+  const uint32_t after = (last + step) & kPositionMask;
   ch.position = static_cast<uint16_t>(after >> 8);
   ch.fraction = static_cast<uint8_t>(after);
   return lane.volume != 0 ? Taken::kLane : Taken::kNothing;
@@ -338,8 +344,12 @@ void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& table
   std::array<Voice*, kChannelCount> active{};
   int count = 0;
   for (size_t c = 0; c < kChannelCount; ++c) {
-    Voice& v = voices[c] = start_voice(channels[c], samples[c], tables);
-    if (v.sample == nullptr) continue;  // reads nothing, adds nothing
+    Voice& v = voices[c];
+    v.channel = &channels[c];
+    v.at = uint32_t{channels[c].position} << 8 | channels[c].fraction;
+    if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
+    v = start_voice(channels[c], samples[c]);
+    v.row = &tables.volume[size_t{std::min(channels[c].volume, kMaxVolume)} << 8];
     if (!ready(v)) continue;
     v.left = samples_below_limit(v);
     active[static_cast<size_t>(count++)] = &v;
@@ -504,15 +514,23 @@ void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, u
   while (count > 0) {
     if (mixer.samples_left == 0) {
       const uint16_t n = std::clamp<uint16_t>(music.player.samples_per_tick, 1, kMaxBlock);
-      mixer.cursor = 0;
-      mixer.samples_left = n;
       std::array<const uint8_t*, kChannelCount> samples{};
       for (size_t c = 0; c < kChannelCount; ++c) {
         const platform::FarPtr data = music.channels[c].sample_data;
         samples[c] = data.is_null() ? nullptr : memory.bytes(data);
       }
-      mix_block(mixer.pass, music.channels, music.tables, samples, mixer.buffer.data(), n);
+      // A block the request takes whole is mixed in its place.
+      const bool whole = count >= n;
+      mix_block(mixer.pass, music.channels, music.tables, samples,
+                whole ? destination : mixer.buffer.data(), n);
       player_tick(music, memory);  // a new block length applies to the next block
+      if (whole) {
+        destination += n;
+        count -= n;
+        continue;
+      }
+      mixer.cursor = 0;
+      mixer.samples_left = n;
     }
     const uint16_t k = static_cast<uint16_t>(std::min<uint32_t>(mixer.samples_left, count));
     std::memcpy(destination, mixer.buffer.data() + mixer.cursor, k);
