@@ -103,10 +103,11 @@ ZEB4_AVX2_BMI2 inline void add_lane(__m256i& sum_lo, __m256i& sum_hi, uint64_t a
       _mm256_add_epi16(sum_hi, _mm256_mulhi_epi16(_mm256_unpackhi_epi8(zero, bytes), v.volume));
 }
 
-// The low bytes of the sums, in output order.
-ZEB4_AVX2_BMI2 inline __m256i low_bytes(__m256i sum_lo, __m256i sum_hi) {
+// The low bytes of the sums, in output order, plus `start`.
+ZEB4_AVX2_BMI2 inline __m256i low_bytes(__m256i sum_lo, __m256i sum_hi, __m256i start) {
   const __m256i mask = _mm256_set1_epi16(0xff);
-  return _mm256_packus_epi16(_mm256_and_si256(sum_lo, mask), _mm256_and_si256(sum_hi, mask));
+  return _mm256_add_epi8(
+      _mm256_packus_epi16(_mm256_and_si256(sum_lo, mask), _mm256_and_si256(sum_hi, mask)), start);
 }
 
 // The lanes from the first of `lanes` on, the narrow ones first, each with
@@ -159,24 +160,24 @@ ZEB4_AVX2_BMI2 void mix_lanes(uint8_t* out, uint32_t count, const Lane* const* l
   // BMI2 instruction where a constant one takes a copy and a shift.
   uint32_t fraction_bits = kFractionBits;
   asm("" : "+r"(fraction_bits));
-  const __m256i start = _mm256_set1_epi16(silence);
+  const __m256i start = _mm256_set1_epi8(static_cast<char>(silence));
   uint8_t* const end = out + count / kGroup * kGroup;
   for (uint8_t* o = out; o != end; o += kGroup) {
-    __m256i sum_lo = start, sum_hi = start;
+    __m256i sum_lo = _mm256_setzero_si256(), sum_hi = _mm256_setzero_si256();
     state.add_group(sum_lo, sum_hi, fraction_bits);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), low_bytes(sum_lo, sum_hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), low_bytes(sum_lo, sum_hi, start));
   }
   // The group that ends with the block, over samples already stored but for
   // its last part.
   const uint32_t rest = count % kGroup;
   if (rest == 0) return;
-  __m256i sum_lo = start, sum_hi = start;
+  __m256i sum_lo = _mm256_setzero_si256(), sum_hi = _mm256_setzero_si256();
   state.add_group_back(sum_lo, sum_hi, kGroup - rest, fraction_bits);
   auto* o = reinterpret_cast<__m256i*>(end - (kGroup - rest));
   const __m256i keep =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes.data() + rest));
-  _mm256_storeu_si256(o,
-                      _mm256_blendv_epi8(_mm256_loadu_si256(o), low_bytes(sum_lo, sum_hi), keep));
+  _mm256_storeu_si256(
+      o, _mm256_blendv_epi8(_mm256_loadu_si256(o), low_bytes(sum_lo, sum_hi, start), keep));
 }
 
 using MixLanes = void (*)(uint8_t*, uint32_t, const Lane* const*, uint8_t);
