@@ -58,9 +58,9 @@ inline constexpr uint32_t kMaxLaneStep = [] {
 // of each group's sixteenth sample on, all readable from `bytes`.
 struct Lane {
   const uint8_t* bytes;
-  uint32_t at;     // 16.8 position of the block's first sample
-  uint32_t step;   // 8.8, up to kMaxLaneStep
-  uint8_t volume;  // 0..64
+  uint32_t at;      // 16.8 position of the block's first sample
+  uint32_t step;    // 8.8, up to kMaxLaneStep
+  uint16_t volume;  // 0..64
 };
 
 #if defined(__x86_64__)

@@ -31,10 +31,12 @@ static_assert(samples_per_window(kMaxNarrowStep, kHalf, kHalf) == kHalf &&
 // The window indexes of a step without their carries, and the thresholds
 // of the carries: lane i of each half (the same in both) holds
 // (i * step) >> 8 and ((i * step) & FFh) ^ 7Fh, the signed byte that the
-// fraction plus 80h exceeds where fraction + ((i * step) & FFh) carries.
+// half's fraction plus 80h exceeds where fraction + ((i * step) & FFh)
+// carries. The bias turns the first half's fraction into the second's.
 struct StepVectors {
   std::array<uint8_t, kGroup> whole;
   std::array<uint8_t, kGroup> threshold;
+  std::array<uint8_t, kGroup> bias;  // 80h in the first half, (16 step + 80h) & FFh in the second
 };
 
 alignas(32) constexpr std::array<StepVectors, kMaxLaneStep + 1> kSteps = [] {
@@ -44,6 +46,7 @@ alignas(32) constexpr std::array<StepVectors, kMaxLaneStep + 1> kSteps = [] {
       const uint32_t offset = i % kHalf * step;
       a[step].whole[i] = static_cast<uint8_t>(offset >> kFractionBits);
       a[step].threshold[i] = static_cast<uint8_t>((offset & 0xff) ^ 0x7f);
+      a[step].bias[i] = static_cast<uint8_t>((i < kHalf ? 0 : kHalf * step) + 0x80);
     }
   }
   return a;
@@ -53,7 +56,7 @@ alignas(32) constexpr std::array<StepVectors, kMaxLaneStep + 1> kSteps = [] {
 struct LaneVectors {
   __m256i whole;
   __m256i threshold;
-  __m256i bias;    // 80h in the first half, (16 step + 80h) & FFh in the second
+  __m256i bias;
   __m256i volume;  // the volume in each 16-bit lane
 };
 
@@ -66,11 +69,10 @@ alignas(64) constexpr std::array<uint8_t, 64> kLastBytes = [] {
 
 ZEB4_AVX2_BMI2 LaneVectors lane_vectors(const Lane& lane) {
   const StepVectors& s = kSteps[lane.step];
-  const auto second_bias = static_cast<char>(kHalf * lane.step + 0x80);
   return {_mm256_load_si256(reinterpret_cast<const __m256i*>(s.whole.data())),
           _mm256_load_si256(reinterpret_cast<const __m256i*>(s.threshold.data())),
-          _mm256_setr_m128i(_mm_set1_epi8(static_cast<char>(0x80)), _mm_set1_epi8(second_bias)),
-          _mm256_set1_epi16(lane.volume)};
+          _mm256_load_si256(reinterpret_cast<const __m256i*>(s.bias.data())),
+          _mm256_set1_epi16(static_cast<short>(lane.volume))};
 }
 
 // One channel's entries for the group whose halves start at positions a0 and

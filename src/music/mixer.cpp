@@ -490,23 +490,33 @@ const char* mix_pass_name(MixPass pass) {
   return entry_for(pass).name;
 }
 
-void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
-               const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
-  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
+namespace {
+
+[[gnu::noinline]] void mix_block_by_runs(const PassEntry& p,
+                                         std::array<Channel, kChannelCount>& channels,
+                                         const Tables& tables,
+                                         const std::array<const uint8_t*, kChannelCount>& samples,
+                                         uint8_t* out, uint16_t n) {
   if (p.pass == MixPass::kScalar) {
     mix_block(channels, tables, samples, out, n);
     return;
   }
-#if defined(__x86_64__)
-  if (p.pass == MixPass::kAvx2 && n >= kLaneGroup && lanes_runnable()) {
-    mix_block_in_lanes(channels, tables, samples, out, n, p.add_run);
-    return;
-  }
-#endif
   // Channel after channel: the sum modulo 256 does not depend on the order.
   std::memset(out, kSilence, n);
   for (size_t c = 0; c < kChannelCount; ++c)
     mix_channel_runs(channels[c], tables, samples[c], out, n, p.add_run);
+}
+
+}  // namespace
+
+void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
+               const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
+  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
+#if defined(__x86_64__)
+  if (p.pass == MixPass::kAvx2 && n >= kLaneGroup && lanes_runnable())
+    return mix_block_in_lanes(channels, tables, samples, out, n, p.add_run);
+#endif
+  mix_block_by_runs(p, channels, tables, samples, out, n);
 }
 
 void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, uint32_t count) {
