@@ -63,11 +63,17 @@ struct Lane {
   uint16_t volume;  // 0..64
 };
 
+// The highest step whose 16 samples' bytes lie within 16 of the first's: a
+// narrow lane.
+inline constexpr uint32_t kMaxNarrowStep = 0x100;
+
 #if defined(__x86_64__)
-// Writes `silence` plus the volume table entries of 1..4 lanes to count
-// output samples, at least 32, modulo 256. Needs BMI2 beside AVX2.
-void mix_lanes_avx2(uint8_t* out, uint32_t count, const Lane* lanes, int lane_count,
-                    uint8_t silence);
+// Writes `silence` plus the volume table entries of some of four lanes to
+// count output samples (at least 32), modulo 256: those whose bit is set in
+// `taken`; `narrow` has the bits of those with steps up to kMaxNarrowStep.
+// Needs BMI2 beside AVX2.
+void mix_lanes_avx2(uint8_t* out, uint32_t count, const Lane* lanes, unsigned taken,
+                    unsigned narrow, uint8_t silence);
 void add_run_ssse3(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx2(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx512(uint8_t* out, uint32_t count, const Run& run);

@@ -23,8 +23,6 @@ namespace {
 
 constexpr uint32_t kHalf = 16, kGroup = 2 * kHalf;
 constexpr int kFractionBits = 8;
-// The highest step whose 16 samples' bytes lie within 16 of the first's.
-constexpr uint32_t kMaxNarrowStep = 0x100;
 static_assert(samples_per_window(kMaxNarrowStep, kHalf, kHalf) == kHalf &&
               samples_per_window(kMaxNarrowStep + 1, kHalf, kHalf) < kHalf);
 
@@ -196,17 +194,34 @@ constexpr std::array<std::array<MixLanes, 5>, 5> kMixers = {
 
 }  // namespace
 
-void mix_lanes_avx2(uint8_t* out, uint32_t count, const Lane* lanes, int lane_count,
-                    uint8_t silence) {
-  std::array<const Lane*, 4> order;
-  size_t narrow = 0, next = static_cast<size_t>(lane_count);
-  for (size_t c = static_cast<size_t>(lane_count); c-- > 0;) {
-    if (lanes[c].step <= kMaxNarrowStep)
-      order[narrow++] = &lanes[c];
-    else
-      order[--next] = &lanes[c];
-  }
-  kMixers[static_cast<size_t>(lane_count)][narrow](out, count, order.data(), silence);
+void mix_lanes_avx2(uint8_t* out, uint32_t count, const Lane* lanes, unsigned taken,
+                    unsigned narrow, uint8_t silence) {
+  // For each set of lanes taken and of narrow ones among them (bit c for
+  // lane c): how many lanes, how many narrow, and the order the pass takes
+  // them in, narrow ones first.
+  struct Order {
+    uint8_t count, narrow;
+    std::array<uint8_t, 4> lane;
+  };
+  static constexpr auto kOrders = [] {
+    std::array<Order, 256> a{};
+    for (unsigned t = 0; t < 16; ++t) {
+      for (unsigned w = 0; w < 16; ++w) {
+        Order& o = a[t << 4 | w];
+        const unsigned narrow_taken = t & w;
+        for (unsigned c = 0; c < 4; ++c)
+          if (narrow_taken >> c & 1) o.lane[o.count++] = static_cast<uint8_t>(c);
+        o.narrow = o.count;
+        for (unsigned c = 0; c < 4; ++c)
+          if ((t & ~w) >> c & 1) o.lane[o.count++] = static_cast<uint8_t>(c);
+      }
+    }
+    return a;
+  }();
+  const Order& o = kOrders[(taken & 0xf) << 4 | (narrow & 0xf)];
+  const std::array<const Lane*, 4> ordered = {&lanes[o.lane[0]], &lanes[o.lane[1]],
+                                              &lanes[o.lane[2]], &lanes[o.lane[3]]};
+  kMixers[o.count][o.narrow](out, count, ordered.data(), silence);
 }
 
 }  // namespace zeb4::music

@@ -309,29 +309,28 @@ void mix_block_in_lanes(std::array<Channel, kChannelCount>& channels, const Tabl
                         uint16_t n, AddRun add_run) {
   std::array<Lane, kChannelCount> lanes;
   std::array<View, kChannelCount> views;
-  std::array<size_t, kChannelCount> by_runs;
-  size_t lane_count = 0, run_count = 0;
+  unsigned taken = 0, narrow = 0, by_runs = 0;  // bit c for channel c
+#pragma GCC unroll 4
   for (size_t c = 0; c < kChannelCount; ++c) {
     if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
-    switch (take_lane(channels[c], samples[c], n, lanes[lane_count], views[lane_count])) {
+    switch (take_lane(channels[c], samples[c], n, lanes[c], views[c])) {
       case Taken::kNothing:
         break;
       case Taken::kLane:
-        ++lane_count;
+        taken |= 1u << c;
+        narrow |= unsigned{lanes[c].step <= kMaxNarrowStep} << c;
         break;
       case Taken::kRuns:
-        by_runs[run_count++] = c;
+        by_runs |= 1u << c;
         break;
     }
   }
-  if (lane_count > 0)
-    mix_lanes_avx2(out, n, lanes.data(), static_cast<int>(lane_count), kSilence);
+  if (taken != 0)
+    mix_lanes_avx2(out, n, lanes.data(), taken, narrow, kSilence);
   else
     std::memset(out, kSilence, n);
-  for (size_t k = 0; k < run_count; ++k) {
-    const size_t c = by_runs[k];
-    mix_channel_runs(channels[c], tables, samples[c], out, n, add_run);
-  }
+  for (size_t c = 0; by_runs != 0; ++c, by_runs >>= 1)
+    if (by_runs & 1) mix_channel_runs(channels[c], tables, samples[c], out, n, add_run);
 }
 
 #endif
