@@ -506,20 +506,43 @@ namespace {
     mix_channel_runs(channels[c], tables, samples[c], out, n, p.add_run);
 }
 
+// A pass as a block is mixed through it: its entry, and whether it mixes
+// all channels at once.
+struct Resolved {
+  const PassEntry& entry;
+  bool in_lanes;
+};
+
+Resolved resolve(MixPass pass) {
+  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
+#if defined(__x86_64__)
+  return {p, p.pass == MixPass::kAvx2 && lanes_runnable()};
+#else
+  return {p, false};
+#endif
+}
+
+void mix_block_through(Resolved pass, std::array<Channel, kChannelCount>& channels,
+                       const Tables& tables,
+                       const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out,
+                       uint16_t n) {
+#if defined(__x86_64__)
+  if (pass.in_lanes && n >= kLaneGroup)
+    return mix_block_in_lanes(channels, tables, samples, out, n, pass.entry.add_run);
+#endif
+  mix_block_by_runs(pass.entry, channels, tables, samples, out, n);
+}
+
 }  // namespace
 
 void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
                const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
-  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
-#if defined(__x86_64__)
-  if (p.pass == MixPass::kAvx2 && n >= kLaneGroup && lanes_runnable())
-    return mix_block_in_lanes(channels, tables, samples, out, n, p.add_run);
-#endif
-  mix_block_by_runs(p, channels, tables, samples, out, n);
+  mix_block_through(resolve(pass), channels, tables, samples, out, n);
 }
 
 void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, uint32_t count) {
   Mixer& mixer = music.mixer;
+  const Resolved pass = resolve(mixer.pass);
   while (count > 0) {
     if (mixer.samples_left == 0) {
       const uint16_t n = std::clamp<uint16_t>(music.player.samples_per_tick, 1, kMaxBlock);
@@ -530,8 +553,8 @@ void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, u
       }
       // A block the request takes whole is mixed in its place.
       const bool whole = count >= n;
-      mix_block(mixer.pass, music.channels, music.tables, samples,
-                whole ? destination : mixer.buffer.data(), n);
+      mix_block_through(pass, music.channels, music.tables, samples,
+                        whole ? destination : mixer.buffer.data(), n);
       player_tick(music, memory);  // a new block length applies to the next block
       if (whole) {
         destination += n;
