@@ -120,12 +120,16 @@ struct Lanes {
   uint64_t a0, a1, advance;
   Lanes<kThisNarrow ? kWide : kWide - 1, kThisNarrow ? kNarrow - 1 : 0> rest;
 
-  ZEB4_AVX2_BMI2 explicit Lanes(const Lane* const* lanes)
-      : v(lane_vectors(*lanes[0])),
-        a0((reinterpret_cast<uintptr_t>(lanes[0]->bytes) << kFractionBits) + lanes[0]->at),
-        a1(a0 + kHalf * lanes[0]->step),
-        advance(kGroup * lanes[0]->step),
-        rest(lanes + 1) {}
+  // `order` holds the lanes' numbers, the first in its low byte.
+  ZEB4_AVX2_BMI2 Lanes(const Lane* lanes, uint32_t order)
+      : Lanes(lanes[order & 0xff], lanes, order) {}
+
+  ZEB4_AVX2_BMI2 Lanes(const Lane& lane, const Lane* lanes, uint32_t order)
+      : v(lane_vectors(lane)),
+        a0((reinterpret_cast<uintptr_t>(lane.bytes) << kFractionBits) + lane.at),
+        a1(a0 + kHalf * lane.step),
+        advance(kGroup * lane.step),
+        rest(lanes, order >> 8) {}
 
   // Adds the group at the positions and moves them to the next one.
   ZEB4_AVX2_BMI2 inline void add_group(__m256i& lo, __m256i& hi, uint32_t fraction_bits) {
@@ -147,15 +151,15 @@ struct Lanes {
 
 template <>
 struct Lanes<0, 0> {
-  explicit Lanes(const Lane* const*) {}
+  Lanes(const Lane*, uint32_t) {}
   void add_group(__m256i&, __m256i&, uint32_t) {}
   void add_group_back(__m256i&, __m256i&, uint32_t, uint32_t) const {}
 };
 
 template <int kWide, int kNarrow>
-ZEB4_AVX2_BMI2 void mix_lanes(uint8_t* out, uint32_t count, const Lane* const* lanes,
+ZEB4_AVX2_BMI2 void mix_lanes(uint8_t* out, uint32_t count, const Lane* lanes, uint32_t order,
                               uint8_t silence) {
-  Lanes<kWide, kNarrow> state(lanes);
+  Lanes<kWide, kNarrow> state(lanes, order);
   // The shift by a count the compiler does not see as constant takes one
   // BMI2 instruction where a constant one takes a copy and a shift.
   uint32_t fraction_bits = kFractionBits;
@@ -180,7 +184,7 @@ ZEB4_AVX2_BMI2 void mix_lanes(uint8_t* out, uint32_t count, const Lane* const* l
       o, _mm256_blendv_epi8(_mm256_loadu_si256(o), low_bytes(sum_lo, sum_hi, start), keep));
 }
 
-using MixLanes = void (*)(uint8_t*, uint32_t, const Lane* const*, uint8_t);
+using MixLanes = void (*)(uint8_t*, uint32_t, const Lane*, uint32_t, uint8_t);
 
 // By the number of lanes and how many of them are narrow.
 template <int kLanes, size_t... kNarrow>
@@ -197,31 +201,30 @@ constexpr std::array<std::array<MixLanes, 5>, 5> kMixers = {
 void mix_lanes_avx2(uint8_t* out, uint32_t count, const Lane* lanes, unsigned taken,
                     unsigned narrow, uint8_t silence) {
   // For each set of lanes taken and of narrow ones among them (bit c for
-  // lane c): how many lanes, how many narrow, and the order the pass takes
-  // them in, narrow ones first.
+  // lane c): the pass for their numbers, and the order it takes them in,
+  // narrow ones first.
   struct Order {
-    uint8_t count, narrow;
-    std::array<uint8_t, 4> lane;
+    MixLanes mix = nullptr;
+    uint32_t lanes = 0;
   };
   static constexpr auto kOrders = [] {
     std::array<Order, 256> a{};
     for (unsigned t = 0; t < 16; ++t) {
       for (unsigned w = 0; w < 16; ++w) {
         Order& o = a[t << 4 | w];
-        const unsigned narrow_taken = t & w;
+        unsigned lanes_in = 0;
         for (unsigned c = 0; c < 4; ++c)
-          if (narrow_taken >> c & 1) o.lane[o.count++] = static_cast<uint8_t>(c);
-        o.narrow = o.count;
+          if ((t & w) >> c & 1) o.lanes |= c << 8 * lanes_in++;
+        const unsigned narrow_in = lanes_in;
         for (unsigned c = 0; c < 4; ++c)
-          if ((t & ~w) >> c & 1) o.lane[o.count++] = static_cast<uint8_t>(c);
+          if ((t & ~w) >> c & 1) o.lanes |= c << 8 * lanes_in++;
+        o.mix = kMixers[lanes_in][narrow_in];
       }
     }
     return a;
   }();
   const Order& o = kOrders[(taken & 0xf) << 4 | (narrow & 0xf)];
-  const std::array<const Lane*, 4> ordered = {&lanes[o.lane[0]], &lanes[o.lane[1]],
-                                              &lanes[o.lane[2]], &lanes[o.lane[3]]};
-  kMixers[o.count][o.narrow](out, count, ordered.data(), silence);
+  o.mix(out, count, lanes, o.lanes, silence);
 }
 
 }  // namespace zeb4::music
