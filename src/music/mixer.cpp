@@ -282,14 +282,16 @@ enum class Taken { kNothing, kLane, kRuns };
 // Sets up the lane of one channel with a sample for a block of n samples and
 // advances its position past the block; or says that it adds nothing (ended,
 // or at volume 0: then it only advances) or that it goes by runs.
-inline Taken take_lane(Channel& ch, const uint8_t* sample, uint16_t n, Lane& lane, View& view) {
+// `before_last` is n - 1.
+inline Taken take_lane(Channel& ch, const uint8_t* sample, uint16_t n, uint32_t before_last,
+                       Lane& lane, View& view) {
   const uint32_t step = ch.step;
   if (step > kMaxLaneStep) return Taken::kRuns;
   lane.step = step;
   lane.volume = std::min(ch.volume, kMaxVolume);
   const uint32_t limit = bounds_of(ch).limit;
   const uint32_t at = uint32_t{ch.position} << 8 | ch.fraction;
-  const uint32_t last = at + (n - 1) * step;
+  const uint32_t last = at + before_last * step;
   // Most blocks read their bytes straight from the sample.
   if (last >= limit || ((last - (kLaneHalf - 1) * step) >> 8) + kLaneWindow > ch.length)
     return take_lane_to_an_end(ch, sample, n, lane, view);
@@ -310,10 +312,11 @@ void mix_block_in_lanes(std::array<Channel, kChannelCount>& channels, const Tabl
   std::array<Lane, kChannelCount> lanes;
   std::array<View, kChannelCount> views;
   unsigned taken = 0, narrow = 0, by_runs = 0;  // bit c for channel c
+  const uint32_t before_last = n - 1u;
 #pragma GCC unroll 4
   for (size_t c = 0; c < kChannelCount; ++c) {
     if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
-    switch (take_lane(channels[c], samples[c], n, lanes[c], views[c])) {
+    switch (take_lane(channels[c], samples[c], n, before_last, lanes[c], views[c])) {
       case Taken::kNothing:
         break;
       case Taken::kLane:
