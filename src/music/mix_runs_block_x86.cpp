@@ -74,12 +74,12 @@ ZEB4_AVX2_BMI2 LaneVectors lane_vectors(const Lane& lane) {
 }
 
 // One channel's entries for the group whose halves start at positions a0 and
-// a1, added to the two 16-bit sums (lanes 0-7 and 8-15 of each half). A
+// a1, added to its sum. A
 // narrow lane, at most one byte a sample, finds its bytes within 16 of the
 // half's first: one window, one shuffle.
 template <bool kNarrow>
-ZEB4_AVX2_BMI2 inline void add_lane(__m256i& sum_lo, __m256i& sum_hi, uint64_t a0, uint64_t a1,
-                                    const LaneVectors& v, uint32_t fraction_bits) {
+ZEB4_AVX2_BMI2 inline void add_lane(__m256i& sum, uint64_t a0, uint64_t a1, const LaneVectors& v,
+                                    uint32_t fraction_bits) {
   const auto* p0 = reinterpret_cast<const uint8_t*>(a0 >> fraction_bits);
   const auto* p1 = reinterpret_cast<const uint8_t*>(a1 >> fraction_bits);
   const __m256i lo = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p1),
@@ -96,18 +96,11 @@ ZEB4_AVX2_BMI2 inline void add_lane(__m256i& sum_lo, __m256i& sum_hi, uint64_t a
   }
   // The byte in a lane's high half: the high multiply by the volume gives
   // its volume table entry.
+  // The entries lie within -32..32: packed to bytes they add modulo 256.
   const __m256i zero = _mm256_setzero_si256();
-  sum_lo =
-      _mm256_add_epi16(sum_lo, _mm256_mulhi_epi16(_mm256_unpacklo_epi8(zero, bytes), v.volume));
-  sum_hi =
-      _mm256_add_epi16(sum_hi, _mm256_mulhi_epi16(_mm256_unpackhi_epi8(zero, bytes), v.volume));
-}
-
-// The low bytes of the sums, in output order, plus `start`.
-ZEB4_AVX2_BMI2 inline __m256i low_bytes(__m256i sum_lo, __m256i sum_hi, __m256i start) {
-  const __m256i mask = _mm256_set1_epi16(0xff);
-  return _mm256_add_epi8(
-      _mm256_packus_epi16(_mm256_and_si256(sum_lo, mask), _mm256_and_si256(sum_hi, mask)), start);
+  sum = _mm256_add_epi8(
+      sum, _mm256_packs_epi16(_mm256_mulhi_epi16(_mm256_unpacklo_epi8(zero, bytes), v.volume),
+                              _mm256_mulhi_epi16(_mm256_unpackhi_epi8(zero, bytes), v.volume)));
 }
 
 // The lanes from the first of `lanes` on, the narrow ones first, each with
@@ -132,28 +125,28 @@ struct Lanes {
         rest(lanes, order >> 8) {}
 
   // Adds the group at the positions and moves them to the next one.
-  ZEB4_AVX2_BMI2 inline void add_group(__m256i& lo, __m256i& hi, uint32_t fraction_bits) {
-    add_lane<kThisNarrow>(lo, hi, a0, a1, v, fraction_bits);
+  ZEB4_AVX2_BMI2 inline void add_group(__m256i& sum, uint32_t fraction_bits) {
+    add_lane<kThisNarrow>(sum, a0, a1, v, fraction_bits);
     a0 += advance;
     a1 += advance;
     asm("" : "+r"(a0), "+r"(a1));
-    rest.add_group(lo, hi, fraction_bits);
+    rest.add_group(sum, fraction_bits);
   }
 
   // Adds the group `back` samples before the positions.
-  ZEB4_AVX2_BMI2 inline void add_group_back(__m256i& lo, __m256i& hi, uint32_t back,
+  ZEB4_AVX2_BMI2 inline void add_group_back(__m256i& sum, uint32_t back,
                                             uint32_t fraction_bits) const {
     const uint64_t b = back * (advance / kGroup);
-    add_lane<kThisNarrow>(lo, hi, a0 - b, a1 - b, v, fraction_bits);
-    rest.add_group_back(lo, hi, back, fraction_bits);
+    add_lane<kThisNarrow>(sum, a0 - b, a1 - b, v, fraction_bits);
+    rest.add_group_back(sum, back, fraction_bits);
   }
 };
 
 template <>
 struct Lanes<0, 0> {
   Lanes(const Lane*, uint32_t) {}
-  void add_group(__m256i&, __m256i&, uint32_t) {}
-  void add_group_back(__m256i&, __m256i&, uint32_t, uint32_t) const {}
+  void add_group(__m256i&, uint32_t) {}
+  void add_group_back(__m256i&, uint32_t, uint32_t) const {}
 };
 
 template <int kWide, int kNarrow>
@@ -167,21 +160,20 @@ ZEB4_AVX2_BMI2 void mix_lanes(uint8_t* out, uint32_t count, const Lane* lanes, u
   const __m256i start = _mm256_set1_epi8(static_cast<char>(silence));
   uint8_t* const end = out + count / kGroup * kGroup;
   for (uint8_t* o = out; o != end; o += kGroup) {
-    __m256i sum_lo = _mm256_setzero_si256(), sum_hi = _mm256_setzero_si256();
-    state.add_group(sum_lo, sum_hi, fraction_bits);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), low_bytes(sum_lo, sum_hi, start));
+    __m256i sum = start;
+    state.add_group(sum, fraction_bits);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sum);
   }
   // The group that ends with the block, over samples already stored but for
   // its last part.
   const uint32_t rest = count % kGroup;
   if (rest == 0) return;
-  __m256i sum_lo = _mm256_setzero_si256(), sum_hi = _mm256_setzero_si256();
-  state.add_group_back(sum_lo, sum_hi, kGroup - rest, fraction_bits);
+  __m256i sum = start;
+  state.add_group_back(sum, kGroup - rest, fraction_bits);
   auto* o = reinterpret_cast<__m256i*>(end - (kGroup - rest));
   const __m256i keep =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes.data() + rest));
-  _mm256_storeu_si256(
-      o, _mm256_blendv_epi8(_mm256_loadu_si256(o), low_bytes(sum_lo, sum_hi, start), keep));
+  _mm256_storeu_si256(o, _mm256_blendv_epi8(_mm256_loadu_si256(o), sum, keep));
 }
 
 using MixLanes = void (*)(uint8_t*, uint32_t, const Lane*, uint32_t, uint8_t);
