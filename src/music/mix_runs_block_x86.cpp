@@ -58,13 +58,6 @@ struct LaneVectors {
   __m256i volume;  // the volume in each 16-bit lane
 };
 
-// 32 zeros then 32 ones: the 32 bytes from k on keep the last k.
-alignas(64) constexpr std::array<uint8_t, 64> kLastBytes = [] {
-  std::array<uint8_t, 64> a{};
-  for (size_t i = 32; i < 64; ++i) a[i] = 0xff;
-  return a;
-}();
-
 ZEB4_AVX2_BMI2 LaneVectors lane_vectors(const Lane& lane) {
   const StepVectors& s = kSteps[lane.step];
   return {_mm256_load_si256(reinterpret_cast<const __m256i*>(s.whole.data())),
@@ -164,16 +157,13 @@ ZEB4_AVX2_BMI2 void mix_lanes(uint8_t* out, uint32_t count, const Lane* lanes, u
     state.add_group(sum, fraction_bits);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sum);
   }
-  // The group that ends with the block, over samples already stored but for
-  // its last part.
+  // The group that ends with the block: its first samples, stored already,
+  // come out the same again.
   const uint32_t rest = count % kGroup;
   if (rest == 0) return;
   __m256i sum = start;
   state.add_group_back(sum, kGroup - rest, fraction_bits);
-  auto* o = reinterpret_cast<__m256i*>(end - (kGroup - rest));
-  const __m256i keep =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes.data() + rest));
-  _mm256_storeu_si256(o, _mm256_blendv_epi8(_mm256_loadu_si256(o), sum, keep));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - (kGroup - rest)), sum);
 }
 
 using MixLanes = void (*)(uint8_t*, uint32_t, const Lane*, uint32_t, uint8_t);
