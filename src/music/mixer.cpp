@@ -510,7 +510,9 @@ namespace {
 }
 
 // A pass as a block is mixed through it: its entry, and whether it mixes
-// all channels at once.
+// all channels at once (the AVX2 block pass, which an AVX-512 processor runs
+// faster than its own pass channel by channel; the entry's runs take the
+// channels the block pass leaves).
 struct Resolved {
   const PassEntry& entry;
   bool in_lanes;
@@ -519,7 +521,7 @@ struct Resolved {
 Resolved resolve(MixPass pass) {
   const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
 #if defined(__x86_64__)
-  return {p, p.pass == MixPass::kAvx2 && lanes_runnable()};
+  return {p, (p.pass == MixPass::kAvx2 || p.pass == MixPass::kAvx512) && lanes_runnable()};
 #else
   return {p, false};
 #endif
