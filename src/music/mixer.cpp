@@ -180,35 +180,28 @@ void mix_stretch(int voices, uint8_t* out, uint32_t count, Voice* const* active)
   }
 }
 
-// Where a channel's next test falls due: its loop's end (16.8), or for a
-// sample that plays once (loop_length 0) its length.
-struct Bounds {
-  uint32_t limit;
-  uint32_t loop_start;   // bytes
-  uint32_t loop_length;  // bytes
-};
-
-Bounds bounds_of(const Channel& ch) {
+// Where a channel's next test falls due: its loop's end, or for a sample
+// that plays once (loop length 0) its length.
+void set_bounds(Voice& v, const Channel& ch) {
   // A loop that ends past the sample's bytes is cut to them; a loop that lies
   // wholly outside them leaves a sample that plays once.
   const uint32_t loop_end = std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
-  if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start)
-    return {uint32_t{ch.length} << 8, 0, 0};
-  return {loop_end << 8, ch.loop_start, loop_end - ch.loop_start};
+  if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start) {
+    v.limit = uint32_t{ch.length} << 8;
+  } else {
+    v.limit = loop_end << 8;
+    v.loop_start = ch.loop_start;
+    v.loop_length = loop_end - ch.loop_start;
+  }
 }
 
 // A channel's voice at the start of a block, before its first test.
-Voice start_voice(Channel& ch, const uint8_t* sample) {
-  const Bounds b = bounds_of(ch);
-  Voice v;
+void start_voice(Voice& v, Channel& ch, const uint8_t* sample) {
   v.channel = &ch;
   v.sample = sample;
   v.step = ch.step;
   v.at = uint32_t{ch.position} << 8 | ch.fraction;
-  v.limit = b.limit;
-  v.loop_start = b.loop_start;
-  v.loop_length = b.loop_length;
-  return v;
+  set_bounds(v, ch);
 }
 
 // The position a block of n samples leaves a ready voice at: after the last
@@ -263,7 +256,8 @@ enum class Taken { kNothing, kLane, kRuns };
 // sample, or whose windows would: its bytes laid out in `view`.
 [[gnu::noinline]] Taken take_lane_to_an_end(Channel& ch, const uint8_t* sample, uint16_t n,
                                             Lane& lane, View& view) {
-  Voice v = start_voice(ch, sample);
+  Voice v;
+  start_voice(v, ch, sample);
   if (!ready(v)) return Taken::kNothing;
   const uint32_t first = v.at >> 8;
   const uint32_t end = ((v.at + (n - kLaneHalf) * v.step) >> 8) + kLaneWindow;
@@ -289,7 +283,9 @@ inline Taken take_lane(Channel& ch, const uint8_t* sample, uint16_t n, uint32_t 
   if (step > kMaxLaneStep) return Taken::kRuns;
   lane.step = step;
   lane.volume = std::min(ch.volume, kMaxVolume);
-  const uint32_t limit = bounds_of(ch).limit;
+  Voice bounds;
+  set_bounds(bounds, ch);
+  const uint32_t limit = bounds.limit;
   const uint32_t at = uint32_t{ch.position} << 8 | ch.fraction;
   const uint32_t last = at + before_last * step;
   // Most blocks read their bytes straight from the sample.
@@ -346,12 +342,15 @@ void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& table
   std::array<Voice*, kChannelCount> active{};
   int count = 0;
   for (size_t c = 0; c < kChannelCount; ++c) {
+    Channel& ch = channels[c];
     Voice& v = voices[c];
-    v.channel = &channels[c];
-    v.at = uint32_t{channels[c].position} << 8 | channels[c].fraction;
+    v.channel = &ch;
+    v.at = uint32_t{ch.position} << 8 | ch.fraction;
     if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
-    v = start_voice(channels[c], samples[c]);
-    v.row = &tables.volume[size_t{std::min(channels[c].volume, kMaxVolume)} << 8];
+    v.sample = samples[c];
+    v.row = &tables.volume[size_t{std::min(ch.volume, kMaxVolume)} << 8];
+    v.step = ch.step;
+    set_bounds(v, ch);
     if (!ready(v)) continue;
     v.left = samples_below_limit(v);
     active[static_cast<size_t>(count++)] = &v;
