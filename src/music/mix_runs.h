@@ -54,8 +54,8 @@ inline constexpr uint32_t kMaxLaneStep = [] {
 }();
 
 // One channel as the block pass reads it: the bytes at positions at,
-// at + step, ... of the block's samples, and the 32 bytes from the position
-// of each group's sixteenth sample on, all readable from `bytes`.
+// at + step, ... of the block's samples, from `bytes`, where every byte from
+// the first sample's to 31 past that of sample count - 16 may be read.
 struct Lane {
   const uint8_t* bytes;
   uint32_t at;      // 16.8 position of the block's first sample
@@ -70,8 +70,8 @@ inline constexpr uint32_t kMaxNarrowStep = 0x100;
 #if defined(__x86_64__)
 // Writes `silence` plus the volume table entries of some of four lanes to
 // count output samples (at least 32), modulo 256: those whose bit is set in
-// `taken`; `narrow` has the bits of those with steps up to kMaxNarrowStep.
-// Needs BMI2 beside AVX2.
+// `taken` (one at least); `narrow` has the bits of those with steps up to
+// kMaxNarrowStep. Needs BMI2 beside AVX2.
 void mix_lanes_avx2(uint8_t* out, uint32_t count, const Lane* lanes, unsigned taken,
                     unsigned narrow, uint8_t silence);
 void add_run_ssse3(uint8_t* out, uint32_t count, const Run& run);

@@ -1,11 +1,12 @@
 // All channels of a block in one AVX2 pass: each group of 32 output samples
-// is summed in registers over the channels and stored once. A channel's
-// position lives in one 64-bit register as its bytes' address times 256 plus
-// the 8-bit fraction, so that one shift gives the address and the low byte
-// is the fraction. The window indexes of a group come from that fraction
-// byte alone: lane i of a half picks byte (fraction + i * step) >> 8, which
-// is (i * step) >> 8 plus one where fraction + ((i * step) & FFh) carries,
-// one byte compare against a threshold per lane worked out once a block.
+// is summed in a register over the channels and stored once. A group is two
+// halves of 16; the position of a half's first sample lives in a 64-bit
+// register as its byte's address times 256 plus the 8-bit fraction, so that
+// one shift gives the address and the low byte is the fraction. The window
+// indexes come from that fraction byte alone: lane i of a half picks byte
+// (fraction + i * step) >> 8, which is (i * step) >> 8 plus one where
+// fraction + ((i * step) & FFh) carries, one byte compare against a
+// threshold tabulated for each step.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -67,9 +68,8 @@ ZEB4_AVX2_BMI2 LaneVectors lane_vectors(const Lane& lane) {
 }
 
 // One channel's entries for the group whose halves start at positions a0 and
-// a1, added to its sum. A
-// narrow lane, at most one byte a sample, finds its bytes within 16 of the
-// half's first: one window, one shuffle.
+// a1, added to the group's sum. A narrow lane, at most one byte a sample,
+// finds its bytes within 16 of the half's first: one window, one shuffle.
 template <bool kNarrow>
 ZEB4_AVX2_BMI2 inline void add_lane(__m256i& sum, uint64_t a0, uint64_t a1, const LaneVectors& v,
                                     uint32_t fraction_bits) {
@@ -87,9 +87,9 @@ ZEB4_AVX2_BMI2 inline void add_lane(__m256i& sum, uint64_t a0, uint64_t a1, cons
     bytes = _mm256_blendv_epi8(bytes, _mm256_shuffle_epi8(hi, index),
                                _mm256_cmpgt_epi8(index, _mm256_set1_epi8(kHalf - 1)));
   }
-  // The byte in a lane's high half: the high multiply by the volume gives
-  // its volume table entry.
-  // The entries lie within -32..32: packed to bytes they add modulo 256.
+  // The byte in the high half of a 16-bit lane: the high multiply by the
+  // volume gives its volume table entry, within -32..31, so that the pack to
+  // bytes saturates nothing and the bytes add modulo 256.
   const __m256i zero = _mm256_setzero_si256();
   sum = _mm256_add_epi8(
       sum, _mm256_packs_epi16(_mm256_mulhi_epi16(_mm256_unpacklo_epi8(zero, bytes), v.volume),
@@ -122,7 +122,7 @@ struct Lanes {
     add_lane<kThisNarrow>(sum, a0, a1, v, fraction_bits);
     a0 += advance;
     a1 += advance;
-    asm("" : "+r"(a0), "+r"(a1));
+    asm("" : "+r"(a0), "+r"(a1));  // left alone, the compiler makes them a vector
     rest.add_group(sum, fraction_bits);
   }
 

@@ -493,6 +493,8 @@ const char* mix_pass_name(MixPass pass) {
 
 namespace {
 
+// mix_block through the scalar pass, or channel after channel through the
+// entry's runs.
 [[gnu::noinline]] void mix_block_by_runs(const PassEntry& p,
                                          std::array<Channel, kChannelCount>& channels,
                                          const Tables& tables,
