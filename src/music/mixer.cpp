@@ -195,6 +195,8 @@ void set_bounds(Voice& v, const Channel& ch) {
   }
 }
 
+#if defined(__x86_64__)
+
 // A channel's voice at the start of a block, before its first test.
 void start_voice(Voice& v, Channel& ch, const uint8_t* sample) {
   v.channel = &ch;
@@ -216,8 +218,6 @@ uint32_t position_after(const Voice& v, uint32_t n) {
   ready(last);
   return (last.at + v.step) & kPositionMask;
 }
-
-#if defined(__x86_64__)
 
 constexpr uint32_t kLaneHalf = 16, kLaneWindow = 32, kLaneGroup = 2 * kLaneHalf;
 // A channel whose block reaches a loop's end or its sample's end is read from
