@@ -46,7 +46,34 @@ inline void finish_run_scalar(uint8_t* out, uint32_t done, uint32_t count, const
   add_run_scalar(out + done, count - done, rest);
 }
 
+// The highest step whose 16 samples' bytes lie within 32 of the first's.
+inline constexpr uint32_t kMaxLaneStep = [] {
+  uint32_t step = 0;
+  while (samples_per_window(step + 1, 32, 16) == 16) ++step;
+  return step;
+}();
+
+// One channel as the block pass reads it: the bytes at positions at,
+// at + step, ... of the block's samples, from `bytes`, where every byte from
+// the first sample's to 31 past that of sample count - 16 may be read.
+struct Lane {
+  const uint8_t* bytes;
+  uint32_t at;      // 16.8 position of the block's first sample
+  uint32_t step;    // 8.8, up to kMaxLaneStep
+  uint16_t volume;  // 0..64
+};
+
+// The highest step whose 16 samples' bytes lie within 16 of the first's: a
+// narrow lane.
+inline constexpr uint32_t kMaxNarrowStep = 0x100;
+
 #if defined(__x86_64__)
+// Writes `silence` plus the volume table entries of some of four lanes to
+// count output samples (at least 32), modulo 256: those whose bit is set in
+// `taken` (one at least); `narrow` has the bits of those with steps up to
+// kMaxNarrowStep. Needs BMI2 beside AVX2.
+void mix_lanes_avx2(uint8_t* out, uint32_t count, const Lane* lanes, unsigned taken,
+                    unsigned narrow, uint8_t silence);
 void add_run_ssse3(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx2(uint8_t* out, uint32_t count, const Run& run);
 void add_run_avx512(uint8_t* out, uint32_t count, const Run& run);

@@ -180,6 +180,160 @@ void mix_stretch(int voices, uint8_t* out, uint32_t count, Voice* const* active)
   }
 }
 
+// Where a channel's next test falls due: its loop's end, or for a sample
+// that plays once (loop length 0) its length.
+void set_bounds(Voice& v, const Channel& ch) {
+  // A loop that ends past the sample's bytes is cut to them; a loop that lies
+  // wholly outside them leaves a sample that plays once.
+  const uint32_t loop_end = std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
+  if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start) {
+    v.limit = uint32_t{ch.length} << 8;
+  } else {
+    v.limit = loop_end << 8;
+    v.loop_start = ch.loop_start;
+    v.loop_length = loop_end - ch.loop_start;
+  }
+}
+
+#if defined(__x86_64__)
+
+// A channel's voice at the start of a block, before its first test.
+void start_voice(Voice& v, Channel& ch, const uint8_t* sample) {
+  v.channel = &ch;
+  v.sample = sample;
+  v.step = ch.step;
+  v.at = uint32_t{ch.position} << 8 | ch.fraction;
+  set_bounds(v, ch);
+}
+
+// The position a block of n samples leaves a ready voice at: after the last
+// sample read, plus its step, not yet brought back into the loop.
+uint32_t position_after(const Voice& v, uint32_t n) {
+  if (v.loop_length == 0) {
+    const uint32_t read = std::min(n, samples_below_limit(v));
+    return (v.at + read * v.step) & kPositionMask;
+  }
+  Voice last = v;
+  last.at = v.at + (n - 1) * v.step;
+  ready(last);
+  return (last.at + v.step) & kPositionMask;
+}
+
+constexpr uint32_t kLaneHalf = 16, kLaneWindow = 32, kLaneGroup = 2 * kLaneHalf;
+// A channel whose block reaches a loop's end or its sample's end is read from
+// a copy of its bytes as it plays them: the loop laid out again after its
+// end, zeros after a one-shot sample's end (their volume table entry is
+// zero, the same as adding nothing). Blocks up to about 1300 samples at one
+// byte a sample fit; a longer one mixes that channel by runs.
+constexpr uint32_t kViewBytes = 1344;
+using View = std::array<uint8_t, kViewBytes>;
+
+// The bytes a ready voice reads at positions from `first` up to `end`.
+void lay_out_view(const Voice& v, uint8_t* view, uint32_t first, uint32_t end) {
+  const uint32_t limit = v.limit >> 8;
+  uint32_t q = std::min(end, limit);
+  std::memcpy(view, v.sample + first, q - first);
+  if (v.loop_length == 0) {
+    std::memset(view + (q - first), 0, end - q);
+    return;
+  }
+  for (uint32_t r = (q - v.loop_start) % v.loop_length; q < end; r = 0) {
+    const uint32_t k = std::min(v.loop_length - r, end - q);
+    std::memcpy(view + (q - first), v.sample + v.loop_start + r, k);
+    q += k;
+  }
+}
+
+bool lanes_runnable() {
+  static const bool runs =
+      platform::processor_runs(platform::VectorLevel::kAvx2) && __builtin_cpu_supports("bmi2");
+  return runs;
+}
+
+enum class Taken { kNothing, kLane, kRuns };
+
+// take_lane for a block that reaches the end of the channel's loop or
+// sample, or whose windows would: its bytes laid out in `view`.
+[[gnu::noinline]] Taken take_lane_to_an_end(Channel& ch, const uint8_t* sample, uint16_t n,
+                                            Lane& lane, View& view) {
+  Voice v;
+  start_voice(v, ch, sample);
+  if (!ready(v)) return Taken::kNothing;
+  const uint32_t first = v.at >> 8;
+  const uint32_t end = ((v.at + (n - kLaneHalf) * v.step) >> 8) + kLaneWindow;
+  if (lane.volume != 0) {
+    if (end - first > kViewBytes) return Taken::kRuns;
+    lay_out_view(v, view.data(), first, end);
+    lane.bytes = view.data();
+    lane.at = v.at & kFractionMax;
+  }
+  const uint32_t after = position_after(v, n);
+  ch.position = static_cast<uint16_t>(after >> 8);
+  ch.fraction = static_cast<uint8_t>(after);
+  return lane.volume != 0 ? Taken::kLane : Taken::kNothing;
+}
+
+// Sets up the lane of one channel with a sample for a block of n samples and
+// advances its position past the block; or says that it adds nothing (ended,
+// or at volume 0: then it only advances) or that it goes by runs.
+// `before_last` is n - 1.
+inline Taken take_lane(Channel& ch, const uint8_t* sample, uint16_t n, uint32_t before_last,
+                       Lane& lane, View& view) {
+  const uint32_t step = ch.step;
+  if (step > kMaxLaneStep) return Taken::kRuns;
+  lane.step = step;
+  lane.volume = std::min(ch.volume, kMaxVolume);
+  Voice bounds;
+  set_bounds(bounds, ch);
+  const uint32_t limit = bounds.limit;
+  const uint32_t at = uint32_t{ch.position} << 8 | ch.fraction;
+  const uint32_t last = at + before_last * step;
+  // Most blocks read their bytes straight from the sample.
+  if (last >= limit || ((last - (kLaneHalf - 1) * step) >> 8) + kLaneWindow > ch.length)
+    return take_lane_to_an_end(ch, sample, n, lane, view);
+  lane.bytes = sample;
+  lane.at = at;
+  const uint32_t after = (last + step) & kPositionMask;
+  ch.position = static_cast<uint16_t>(after >> 8);
+  ch.fraction = static_cast<uint8_t>(after);
+  return lane.volume != 0 ? Taken::kLane : Taken::kNothing;
+}
+
+// mix_block through the block pass: the channels it can take in one pass,
+// the others (steps past about two bytes a sample, long blocks that reach an
+// end) added after them by runs.
+void mix_block_in_lanes(std::array<Channel, kChannelCount>& channels, const Tables& tables,
+                        const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out,
+                        uint16_t n, AddRun add_run) {
+  std::array<Lane, kChannelCount> lanes;
+  std::array<View, kChannelCount> views;
+  unsigned taken = 0, narrow = 0, by_runs = 0;  // bit c for channel c
+  const uint32_t before_last = n - 1u;
+#pragma GCC unroll 4
+  for (size_t c = 0; c < kChannelCount; ++c) {
+    if (samples[c] == nullptr) continue;  // reads nothing, adds nothing
+    switch (take_lane(channels[c], samples[c], n, before_last, lanes[c], views[c])) {
+      case Taken::kNothing:
+        break;
+      case Taken::kLane:
+        taken |= 1u << c;
+        narrow |= unsigned{lanes[c].step <= kMaxNarrowStep} << c;
+        break;
+      case Taken::kRuns:
+        by_runs |= 1u << c;
+        break;
+    }
+  }
+  if (taken != 0)
+    mix_lanes_avx2(out, n, lanes.data(), taken, narrow, kSilence);
+  else
+    std::memset(out, kSilence, n);
+  for (size_t c = 0; by_runs != 0; ++c, by_runs >>= 1)
+    if (by_runs & 1) mix_channel_runs(channels[c], tables, samples[c], out, n, add_run);
+}
+
+#endif
+
 }  // namespace
 
 void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& tables,
@@ -196,15 +350,7 @@ void mix_block(std::array<Channel, kChannelCount>& channels, const Tables& table
     v.sample = samples[c];
     v.row = &tables.volume[size_t{std::min(ch.volume, kMaxVolume)} << 8];
     v.step = ch.step;
-    const uint32_t loop_end =
-        std::min<uint32_t>(uint32_t{ch.loop_start} + ch.loop_length, ch.length);
-    if (ch.loop_length <= kOneShotLoopLength || loop_end <= ch.loop_start) {
-      v.limit = uint32_t{ch.length} << 8;
-    } else {
-      v.limit = loop_end << 8;
-      v.loop_start = ch.loop_start;
-      v.loop_length = loop_end - ch.loop_start;
-    }
+    set_bounds(v, ch);
     if (!ready(v)) continue;
     v.left = samples_below_limit(v);
     active[static_cast<size_t>(count++)] = &v;
@@ -345,9 +491,15 @@ const char* mix_pass_name(MixPass pass) {
   return entry_for(pass).name;
 }
 
-void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
-               const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
-  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
+namespace {
+
+// mix_block through the scalar pass, or channel after channel through the
+// entry's runs.
+[[gnu::noinline]] void mix_block_by_runs(const PassEntry& p,
+                                         std::array<Channel, kChannelCount>& channels,
+                                         const Tables& tables,
+                                         const std::array<const uint8_t*, kChannelCount>& samples,
+                                         uint8_t* out, uint16_t n) {
   if (p.pass == MixPass::kScalar) {
     mix_block(channels, tables, samples, out, n);
     return;
@@ -358,20 +510,65 @@ void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const
     mix_channel_runs(channels[c], tables, samples[c], out, n, p.add_run);
 }
 
+// A pass as a block is mixed through it: its entry, and whether it mixes
+// all channels at once (the AVX2 block pass, which an AVX-512 processor runs
+// faster than its own pass channel by channel; the entry's runs take the
+// channels the block pass leaves).
+struct Resolved {
+  const PassEntry& entry;
+  bool in_lanes;
+};
+
+Resolved resolve(MixPass pass) {
+  const PassEntry& p = pass == MixPass::kFastest ? fastest_entry() : entry_for(pass);
+#if defined(__x86_64__)
+  return {p, (p.pass == MixPass::kAvx2 || p.pass == MixPass::kAvx512) && lanes_runnable()};
+#else
+  return {p, false};
+#endif
+}
+
+void mix_block_through(Resolved pass, std::array<Channel, kChannelCount>& channels,
+                       const Tables& tables,
+                       const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out,
+                       uint16_t n) {
+#if defined(__x86_64__)
+  if (pass.in_lanes && n >= kLaneGroup)
+    return mix_block_in_lanes(channels, tables, samples, out, n, pass.entry.add_run);
+#endif
+  mix_block_by_runs(pass.entry, channels, tables, samples, out, n);
+}
+
+}  // namespace
+
+void mix_block(MixPass pass, std::array<Channel, kChannelCount>& channels, const Tables& tables,
+               const std::array<const uint8_t*, kChannelCount>& samples, uint8_t* out, uint16_t n) {
+  mix_block_through(resolve(pass), channels, tables, samples, out, n);
+}
+
 void fill_output(Music& music, const MemoryView& memory, uint8_t* destination, uint32_t count) {
   Mixer& mixer = music.mixer;
+  const Resolved pass = resolve(mixer.pass);
   while (count > 0) {
     if (mixer.samples_left == 0) {
       const uint16_t n = std::clamp<uint16_t>(music.player.samples_per_tick, 1, kMaxBlock);
-      mixer.cursor = 0;
-      mixer.samples_left = n;
       std::array<const uint8_t*, kChannelCount> samples{};
       for (size_t c = 0; c < kChannelCount; ++c) {
         const platform::FarPtr data = music.channels[c].sample_data;
         samples[c] = data.is_null() ? nullptr : memory.bytes(data);
       }
-      mix_block(mixer.pass, music.channels, music.tables, samples, mixer.buffer.data(), n);
+      // A block the request takes whole is mixed in its place.
+      const bool whole = count >= n;
+      mix_block_through(pass, music.channels, music.tables, samples,
+                        whole ? destination : mixer.buffer.data(), n);
       player_tick(music, memory);  // a new block length applies to the next block
+      if (whole) {
+        destination += n;
+        count -= n;
+        continue;
+      }
+      mixer.cursor = 0;
+      mixer.samples_left = n;
     }
     const uint16_t k = static_cast<uint16_t>(std::min<uint32_t>(mixer.samples_left, count));
     std::memcpy(destination, mixer.buffer.data() + mixer.cursor, k);

@@ -168,6 +168,108 @@ TEST(MixPass, EveryPassMixesRandomRecordsAsTheScalarPass) {
   }
 }
 
+// Blocks built to sit on the edges of the passes that mix all channels at
+// once: each case sets four channels (a length of 0 leaves a channel without
+// a sample) and mixes blocks of the given sizes one after another.
+struct EdgeChannel {
+  uint16_t length, loop_start, loop_length, position, step;
+  uint8_t volume = 64, fraction = 0x9c;
+};
+struct EdgeCase {
+  const char* what;
+  std::array<EdgeChannel, kChannelCount> channels;
+  std::vector<uint16_t> blocks;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"loops of 3 to 40 bytes wrapping inside every group",
+     {{{60, 57, 3, 50, 0x100},
+       {80, 40, 40, 70, 0x1c0},
+       {50, 43, 7, 0, 0x0ff},
+       {64, 0, 64, 60, 0x211}}},
+     {320, 320, 33, 32}},
+    {"one-shot samples ending inside a group",
+     {{{300, 0, 0, 290, 0x100},
+       {400, 0, 2, 380, 0x180},
+       {1000, 0, 0, 990, 0x0a0},
+       {100, 0, 0, 0, 0x212}}},
+     {320, 320}},
+    {"volume 0 and channels without a sample among playing ones",
+     {{{4000, 0, 4000, 100, 0x0f0, 0},
+       {0, 0, 0, 0, 0x100},
+       {4000, 0, 4000, 3990, 0x101},
+       {0, 0, 0, 0, 0}}},
+     {320, 64, 320}},
+    {"steps at the narrow and the wide limits, blocks not a multiple of 32",
+     {{{5000, 0, 5000, 0, 0x100},
+       {5000, 0, 5000, 1, 0x101},
+       {5000, 0, 5000, 2, 0x211},
+       {5000, 0, 5000, 3, 0x212}}},
+     {882, 33, 63, 95, 31, 1}},
+    {"loops ending before the sample's end, positions past the loop at the start",
+     {{{900, 100, 300, 700, 0x100},
+       {900, 100, 300, 399, 0x133},
+       {900, 0, 16, 15, 0x055},
+       {900, 800, 50, 899, 0x200}}},
+     {320, 320, 320}},
+    {"samples of fewer than 32 bytes",
+     {{{1, 0, 0, 0, 0x010}, {31, 0, 31, 30, 0x100}, {8, 4, 4, 7, 0x1ff}, {31, 0, 0, 0, 0x080}}},
+     {64, 320}},
+    {"long blocks that reach a loop's end: more bytes than a copy holds",
+     {{{65535, 0, 65535, 64000, 0x200},
+       {8000, 4000, 4000, 7000, 0x1f0},
+       {2000, 0, 0, 100, 0x100},
+       {65535, 65000, 535, 64990, 0x0c0}}},
+     {4096, 4096, 2000}},
+    {"the block's last sample exactly at a loop's end before the sample's",
+     {{{900, 100, 400, 181, 0x100, 64, 0},
+       {900, 100, 400, 180, 0x100, 64, 0xff},
+       {2000, 0, 1000, 362, 0x200, 64, 0},
+       {0, 0, 0, 0, 0}}},
+     {320}},
+    {"step 0 at the sample's end",
+     {{{100, 0, 0, 99, 0}, {100, 0, 100, 90, 0}, {40, 0, 40, 39, 0}, {100, 0, 100, 0, 0}}},
+     {320}},
+};
+
+TEST(MixPass, EveryPassMixesTheEdgesOfABlockAsTheScalarPass) {
+  Tables t;
+  build_tables(t, kDefaultMixRate);
+  std::mt19937 random(41);
+  for (const EdgeCase& c : kEdgeCases) {
+    std::array<Channel, kChannelCount> start{};
+    std::array<std::vector<uint8_t>, kChannelCount> storage;
+    std::array<const uint8_t*, kChannelCount> samples{};
+    for (size_t k = 0; k < kChannelCount; ++k) {
+      const EdgeChannel& e = c.channels[k];
+      Channel& ch = start[k];
+      ch.length = e.length;
+      ch.loop_start = e.loop_start;
+      ch.loop_length = e.loop_length;
+      ch.position = e.position;
+      ch.fraction = e.fraction;
+      ch.step = e.step;
+      ch.volume = e.volume;
+      if (e.length == 0) continue;
+      ch.sample_data = platform::FarPtr{0, 0x1000};
+      storage[k].resize(e.length);  // exactly the bytes: ASan sees any read past them
+      for (auto& b : storage[k]) b = static_cast<uint8_t>(random());
+      samples[k] = storage[k].data();
+    }
+    for (MixPass pass : vector_passes()) {
+      std::array<Channel, kChannelCount> scalar = start, vector = start;
+      for (size_t block = 0; block < c.blocks.size(); ++block) {
+        const uint16_t n = c.blocks[block];
+        std::vector<uint8_t> expected(n, 0x11), actual(n, 0x22);
+        mix_block(MixPass::kScalar, scalar, t, samples, expected.data(), n);
+        mix_block(pass, vector, t, samples, actual.data(), n);
+        ASSERT_EQ(actual, expected) << mix_pass_name(pass) << ", " << c.what << ", block " << block;
+        ASSERT_EQ(vector, scalar) << mix_pass_name(pass) << ", " << c.what << ", block " << block;
+      }
+    }
+  }
+}
+
 // A whole song through fill output, notes, loops, effects and tempo changes.
 TEST(MixPass, EveryPassPlaysASongAsTheScalarPass) {
   const auto render = [](MixPass pass) {
