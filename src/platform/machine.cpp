@@ -293,6 +293,20 @@ void Machine::out8(uint16_t port, uint8_t value) {
   operation(kPortCost);
 }
 
+void Machine::out8_string(uint16_t port, std::span<const uint8_t> bytes) {
+  // Writes that read no clock and raise nothing, with nothing due before the
+  // last of them ends, cannot be told from single writes: they go out in one
+  // stretch and the clock advances once.
+  refresh_host_service();
+  const Nanos cost = Nanos(bytes.size()) * kPortCost;
+  if (!bus_->timeless(port) || scheduler_->next_due() <= now() + cost) {
+    for (uint8_t b : bytes) out8(port, b);
+    return;
+  }
+  bus_->out8_string(port, bytes.data(), bytes.size());
+  operation(cost);
+}
+
 // --- state and devices ------------------------------------------------------------
 
 Snapshot Machine::snapshot() {

@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -210,6 +211,10 @@ class Machine {
   // --- I/O ports ---------------------------------------------------------
   uint8_t in8(uint16_t port);
   void out8(uint16_t port, uint8_t value);
+  // REP OUTSB: the bytes written to one port in order, each costing a port
+  // access. The same as one out8() a byte; to a timeless port with nothing
+  // due before the last write ends, one advance of the clock for them all.
+  void out8_string(uint16_t port, std::span<const uint8_t> bytes);
 
   // --- INT 10h video BIOS -----------------------------------------------
   void video_set_mode(uint8_t mode);                                          // 00h (mode 3)

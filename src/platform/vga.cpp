@@ -89,7 +89,8 @@ void Vga::attach(IoBus& bus) {
             state_->dac.write_data(value);
             break;
         }
-      });
+      },
+      IoBus::Timing::kTimeless);
   bus.map(
       kPortInputStatus1, kPortInputStatus1, [this](uint16_t) { return read_input_status(); },
       [](uint16_t, uint8_t) {});

@@ -8,12 +8,20 @@ namespace zeb4::screen {
 
 namespace {
 
-void write_scaled_palette(platform::Machine& pc, const Fades& f) {
+// The palette goes to the DAC as one REP OUTSB, as a DOS program writes it.
+void write_palette(platform::Machine& pc, const Palette& palette) {
   pc.out8(kDacWriteIndex, 0);
+  pc.out8_string(kDacData, palette);
+  pc.out8(kDacWriteIndex, 0);
+}
+
+void write_scaled_palette(platform::Machine& pc, const Fades& f) {
   // v <= 63 and step <= 63: the 16-bit product never overflows.
   const auto step = uint16_t(f.fade_step);
-  for (uint8_t v : f.fade_source) pc.out8(kDacData, uint8_t(uint16_t(v * step) >> 6));
-  pc.out8(kDacWriteIndex, 0);
+  Palette scaled;
+  for (size_t i = 0; i < scaled.size(); ++i)
+    scaled[i] = uint8_t(uint16_t(f.fade_source[i] * step) >> 6);
+  write_palette(pc, scaled);
 }
 
 }  // namespace
@@ -25,9 +33,7 @@ void capture_text_palette(platform::Machine& pc, Fades& f) {
 }
 
 void black_palette(platform::Machine& pc) {
-  pc.out8(kDacWriteIndex, 0);
-  for (size_t i = 0; i < Palette{}.size(); ++i) pc.out8(kDacData, 0);
-  pc.out8(kDacWriteIndex, 0);
+  write_palette(pc, Palette{});
 }
 
 void microsecond_wait(platform::Machine& pc, uint32_t wait_us) {

@@ -190,5 +190,49 @@ TEST(Machine, VirtualRunsRepeatToTheByte) {
   EXPECT_EQ(first, second);
 }
 
+// A REP OUTSB to the DAC is 768 single writes: the same palette, the same
+// time passed, and what falls due in the middle (here the host's service)
+// sees the same DAC index at the same moment.
+TEST(Machine, StringWritesToThePaletteActAsSingleWrites) {
+  struct Seen {
+    Nanos end = 0;
+    std::vector<uint8_t> dac;
+    std::vector<std::pair<Nanos, uint8_t>> services;  // time, DAC write index
+    bool operator==(const Seen&) const = default;
+  };
+  constexpr uint16_t kDacWriteIndex = 0x3c8, kDacData = 0x3c9;
+  std::vector<uint8_t> palette(768);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i * 7 % 64);
+  const auto run = [&](bool as_string, Nanos service_after) {
+    testing::FakeHost host;
+    Machine machine({}, &host);
+    Seen seen;
+    host.on_service = [&](Machine& m) {
+      seen.services.emplace_back(m.now(), m.in8(kDacWriteIndex));
+    };
+    const Nanos start = machine.now();
+    host.next_service = service_after == kNever ? kNever : start + service_after;
+    machine.out8(kDacWriteIndex, 0);
+    if (as_string) {
+      machine.out8_string(kDacData, palette);
+    } else {
+      for (uint8_t b : palette) machine.out8(kDacData, b);
+    }
+    seen.end = machine.now() - start;
+    const Snapshot s = machine.snapshot();
+    seen.dac.assign(s.dac.begin(), s.dac.end());
+    return seen;
+  };
+  for (const Nanos service_after : {kNever, Nanos{300 * kNanosPerMicro}}) {
+    const Seen single = run(false, service_after);
+    EXPECT_EQ(run(true, service_after), single);
+    const size_t services = service_after == kNever ? 0 : 1;
+    ASSERT_EQ(single.services.size(), services);
+    // The index write, the 768 data writes and the service's index read.
+    EXPECT_EQ(single.end, Nanos(769 + services) * Machine::kPortCost);
+    EXPECT_EQ(std::vector<uint8_t>(single.dac.begin(), single.dac.begin() + 768), palette);
+  }
+}
+
 }  // namespace
 }  // namespace zeb4::platform
