@@ -1,7 +1,7 @@
 // Figures of the web edition in headless Chromium (a measuring script, not
 // a test): the sizes of the script and the WebAssembly, raw and gzip; the
 // time from page load to the first picture; the CPU of the page's renderer
-// process while the main menu waits; the audio worklet's underruns over a
+// process while the main menu waits; the sound's underruns over a
 // minute of music; and screenshots of the page at 1280x720 and 1920x1080.
 // `--only cpu` measures the waiting main menu's CPU alone (with music and
 // with ?nosb, RUNS times each, and the renderer's threads), for comparing
@@ -164,11 +164,12 @@ const underrunsOf = (page) => page.evaluate(() => ({
   p: window.zeb4.audioPosts, latency: window.zeb4.latency,
 }));
 
-// The sound's latency as the page's context and FIFO give it.
+// The sound's latency as the page gives it: the scheduled sound's average
+// lead over the context's clock, and the context's and the device's latency.
 function latencyOf(audio) {
   const l = audio.latency;
   if (!l) return 'latency not reported';
-  return `latency ${(l.fifoMs + l.baseMs + l.outputMs).toFixed(0)} ms (FIFO ${l.fifoMs.toFixed(0)} ms, ` +
+  return `latency ${(l.leadMs + l.baseMs + l.outputMs).toFixed(0)} ms (lead ${l.leadMs.toFixed(0)} ms, ` +
          `context ${l.baseMs.toFixed(1)} ms, output ${l.outputMs.toFixed(1)} ms, at ${l.rate} Hz)`;
 }
 
@@ -184,7 +185,7 @@ async function measureCpuOnly(browser, server) {
     music.push(await measureCpu(browser, `run ${run}, the music playing`));
     const after = await underrunsOf(page);
     console.log(`  audio (${before.a}): ${after.u - before.u} underruns in ${cpuSeconds} s ` +
-                `(${after.r - before.r} worklet reports, ${((after.p - before.p) / cpuSeconds).toFixed(0)} ` +
+                `(${after.r - before.r} reports, ${((after.p - before.p) / cpuSeconds).toFixed(0)} ` +
                 `posts a second), ${latencyOf(after)}`);
     await page.close();
     const quiet = await browser.newPage();
@@ -228,12 +229,12 @@ async function measureAll(browser, server) {
 
   await measureCpu(browser, 'the music playing');
 
-  // Audio: underruns of the worklet over a minute of music.
+  // Audio: underruns over a minute of music.
   const audioBefore = await underrunsOf(page);
   await sleep(audioSeconds * 1000);
   const audioAfter = await underrunsOf(page);
   console.log(`audio (${audioBefore.a}): ${audioAfter.u - audioBefore.u} underruns in ${audioSeconds} s ` +
-              `(${audioAfter.r - audioBefore.r} worklet reports), ${latencyOf(audioAfter)}`);
+              `(${audioAfter.r - audioBefore.r} reports), ${latencyOf(audioAfter)}`);
 
   await page.keyboard.press('Enter');
   await sleep(2500);
