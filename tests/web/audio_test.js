@@ -61,6 +61,7 @@ function play({ outputRate, signal, seconds, pieceMs = 50, jitterMs = 8, deviceP
   let nextPost = 0;
   let seed = 1;
   let earlyUnderruns = 0;
+  const swing = { lowest: Infinity, highest: -Infinity };  // the ratio's steering, after a third
   const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
   const period = devicePeriodMs / 1000;
   for (let now = 0; now < seconds; now += 0.001) {
@@ -73,6 +74,10 @@ function play({ outputRate, signal, seconds, pieceMs = 50, jitterMs = 8, deviceP
       for (let i = 0; i < piece.length; i++) piece[i] = signal(made + i);
       player.push(piece, CARD_RATE);
       made = upTo;
+      if (now > seconds / 3) {
+        swing.lowest = Math.min(swing.lowest, player.stream.correction);
+        swing.highest = Math.max(swing.highest, player.stream.correction);
+      }
       nextPost = now + (pieceMs + (2 * random() - 1) * jitterMs) / 1000;
     }
   }
@@ -86,7 +91,7 @@ function play({ outputRate, signal, seconds, pieceMs = 50, jitterMs = 8, deviceP
     out.set(data, start - first);
     expected = start + data.length;
   }
-  return { out, player, seams, lateUnderruns: player.underruns - earlyUnderruns };
+  return { out, player, seams, swing, lateUnderruns: player.underruns - earlyUnderruns };
 }
 
 // The share of a stretch's energy within 2 Hz of `frequency` (a Hann window,
@@ -154,10 +159,13 @@ for (const [outputRate, frequency, offLimit, lowestLimit, spreadLimit] of TONES)
 
 // A minute as the page feeds it, and one with pieces twice as ragged.
 for (const jitterMs of [8, 16]) {
-  const { player, seams } = play({ outputRate: CARD_RATE, signal: sine(440), seconds: 60, jitterMs });
+  const { player, seams, swing } = play({ outputRate: CARD_RATE, signal: sine(440), seconds: 60, jitterMs });
   check(player.underruns === 0 && seams === 0,
         `a minute of pieces every 50 +- ${jitterMs} ms: no underrun, each buffer right after the one before`,
         `${player.underruns} underruns, ${seams} seams`);
+  // A tenth of a percent is under two cents.
+  check(swing.lowest > 0.999 && swing.highest < 1.001, '... the steering moves the pitch by under 0.1 %',
+        `${swing.lowest.toFixed(5)} to ${swing.highest.toFixed(5)}`);
   const lead = player.averageLead();
   // The old 100 ms FIFO's latency, not more.
   check(lead > 0.06 && lead < 0.1, '... its average lead is between 60 and 100 ms',

@@ -13,13 +13,14 @@
 // does the rate change to the device.
 'use strict';
 
-// Steering: the lead's relative error, smoothed over half a second, steers
-// the ratio by a proportional term and an integral one (the two clocks'
-// lasting difference), each within 2 %. The loop is critically damped with a
-// time constant of 5 s, so that the page's ragged pieces move the pitch by
-// hundredths of a percent, not a warble.
-const STEER_SMOOTHING_SECONDS = 0.5;
-const STEER_LOOP_RATE = 0.2;  // rad/s
+// Steering: the lead's relative error, smoothed over a second, steers the
+// ratio by a proportional term and an integral one (the two clocks' lasting
+// difference), each within 2 %. The loop is critically damped with a time
+// constant of 10 s, so that the page's ragged pieces and the context's clock
+// moving a device period at a time move the pitch by hundredths of a
+// percent, not a warble.
+const STEER_SMOOTHING_SECONDS = 1;
+const STEER_LOOP_RATE = 0.1;  // rad/s
 const STEER_LARGEST = 0.02;
 // A lead this many times its target (the machine caught up after a stall)
 // is cut back to the target.
