@@ -266,9 +266,10 @@
   //
   // The context runs at the card's own rate where the browser allows, with a
   // short device buffer; after each piece (about 50 ms apart) the sound is
-  // scheduled LEAD_SECONDS ahead of the context's clock, so that the reader
-  // hears it on average about 80 ms + the device's latency after the
-  // machine made it.
+  // scheduled LEAD_SECONDS ahead of the context's clock: the reader hears
+  // each sample that much + the device's latency after the machine made it,
+  // and a piece up to about 90 ms after the one before still finds sound
+  // playing.
   const DEVICE_SECONDS = 0.02;
   const LEAD_SECONDS = 0.12;
   const REPORT_SECONDS = 1;  // how often window.zeb4 learns the underruns and latency
