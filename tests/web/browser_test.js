@@ -4,6 +4,7 @@
 //   1. the test mode: reader.script in virtual time gives the very pixels,
 //      states and sound stream of `zeb4 --headless` with the same script,
 //      and the sound after the ring's first pass is `zeb4-tool render`'s;
+//      the page's sound path, on an offline context, plays that song;
 //   2. a reader: real key presses and mouse moves in real time bring the
 //      screens the headless run shows at the same steps;
 //   3. the reader's wheel (a title picture, a menu), keys typed faster than
@@ -169,7 +170,82 @@ async function testMode(browser, base, native) {
   check(sound.ringSilent, "test mode: the ring's first pass is silence");
   check(sound.vsRender === -1, "test mode: after the ring's first pass the stream is zeb4-tool render's",
         'first difference at byte ' + sound.vsRender);
+  await soundPath(page);
   await page.close();
+}
+
+// The page's sound path in this browser: zeb4-tool render's song, fed to
+// the page's player in pieces as the machine makes them and scheduled on an
+// offline context at the card's rate, whose clock stops for each piece.
+// What it renders is the song, sample for sample but for the steering's
+// fractional phase: each second matches the song at one lag.
+async function soundPath(page) {
+  const SECONDS = 12;
+  const result = await page.evaluate(async (seconds) => {
+    await new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'zeb4-audio.js';
+      script.onload = resolve;
+      script.onerror = reject;
+      document.head.appendChild(script);
+    });
+    const bytes = new Uint8Array(await (await fetch('native/render.wav')).arrayBuffer());
+    const view = new DataView(bytes.buffer);
+    let song = null;
+    let rate = 0;
+    for (let at = 12; at + 8 <= bytes.length; at += 8 + view.getUint32(at + 4, true)) {
+      const id = String.fromCharCode(...bytes.subarray(at, at + 4));
+      if (id === 'fmt ') rate = view.getUint32(at + 12, true);
+      if (id === 'data') song = bytes.subarray(at + 8, at + 8 + view.getUint32(at + 4, true));
+    }
+    const frames = seconds * rate;
+    const context = new OfflineAudioContext(1, frames, rate);
+    const player = new Zeb4ScheduledPlayer(context, 0.12);
+    const piece = 128 * 6;  // about 48 ms; an offline context stops at whole blocks
+    let fed = 0;
+    for (let t = piece; t < frames; t += piece) {
+      context.suspend(t / rate).then(() => {
+        player.push(song.subarray(fed, t), rate);
+        fed = t;
+        context.resume();
+      });
+    }
+    const out = (await context.startRendering()).getChannelData(0);
+    // Each second after the first two, at its best lag (the lead: a tenth
+    // of a second or so), against the song.
+    const input = (i) => (song[i] - 128) / 128;
+    const worst = { snr: Infinity, lags: new Set() };
+    for (let second = 2; second < seconds - 1; second++) {
+      const from = second * rate;
+      let best = { error: Infinity, lag: -1 };
+      for (let lag = 0; lag < rate / 4; lag++) {
+        let error = 0;
+        for (let i = from; i < from + rate; i += 7) {  // a sparse look first
+          const d = out[i] - input(i - lag);
+          error += d * d;
+        }
+        if (error < best.error) best = { error, lag };
+      }
+      let error = 0;
+      let energy = 0;
+      for (let i = from; i < from + rate; i++) {
+        const d = out[i] - input(i - best.lag);
+        error += d * d;
+        energy += input(i - best.lag) * input(i - best.lag);
+      }
+      worst.snr = Math.min(worst.snr, 10 * Math.log10(energy / Math.max(error, 1e-12)));
+      worst.lags.add(best.lag);
+    }
+    return { snr: worst.snr, lags: [...worst.lags], underruns: player.underruns, rate };
+  }, SECONDS);
+  console.log(`# the page's sound path: worst second ${result.snr.toFixed(1)} dB over the difference, ` +
+              `lags ${result.lags.join(', ')}`);
+  check(result.underruns === 0, `the page's sound path at ${result.rate} Hz plays without an underrun`,
+        result.underruns + ' underruns');
+  // A gap or an overlap between buffers, or a pitch off by a sample in 16,000
+  // over a second, moves the lag within the second and costs its match.
+  check(result.snr > 30, "the page's sound path plays zeb4-tool render's song (each second 30 dB over the difference)",
+        `worst second ${result.snr.toFixed(1)} dB, lags ${result.lags.join(', ')}`);
 }
 
 // Polls `test` (given the page's machine state) until it holds.

@@ -1,10 +1,14 @@
 // Figures of the web edition in headless Chromium (a measuring script, not
 // a test): the sizes of the script and the WebAssembly, raw and gzip; the
 // time from page load to the first picture; the CPU of the page's renderer
-// process while the main menu waits; the audio worklet's underruns over a
+// process while the main menu waits; the sound's underruns over a
 // minute of music; and screenshots of the page at 1280x720 and 1920x1080.
+// `--only cpu` measures the waiting main menu's CPU alone (with music and
+// with ?nosb, RUNS times each, and the renderer's threads), for comparing
+// two builds run by run.
 //
-// usage: node measure.js --site DIR --out DIR [--seconds S]
+// usage: node measure.js --site DIR --out DIR [--seconds S] [--audio-seconds S]
+//                        [--only cpu] [--runs N]
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -14,11 +18,14 @@ const { launchBrowser, serve } = require('./browser.js');
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 if (!args.site || !args.out) {
-  console.error('usage: node measure.js --site DIR --out DIR [--seconds S]');
+  console.error('usage: node measure.js --site DIR --out DIR [--seconds S] [--audio-seconds S] ' +
+                '[--only cpu] [--runs N]');
   process.exit(2);
 }
 const cpuSeconds = Number(args.seconds || 20);
 const audioSeconds = Number(args['audio-seconds'] || 60);
+const cpuOnly = args.only === 'cpu';
+const runs = Math.max(1, Number(args.runs || 1));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 fs.mkdirSync(args.out, { recursive: true });
 
@@ -65,19 +72,74 @@ function processes(browser) {
   }));
 }
 
-// The renderer's CPU (and the other processes') over cpuSeconds.
+// CPU time (s) and wake-ups (context switches) of a process's threads,
+// summed by thread name (Chromium names them: CrRendererMain, AudioWorklet,
+// Compositor, ...).
+function threadTimes(pid) {
+  const times = new Map();
+  for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const switches = /voluntary_ctxt_switches:\s+(\d+)/.exec(
+          fs.readFileSync(`/proc/${pid}/task/${tid}/status`, 'utf8'));
+      const sum = times.get(name) || { cpu: 0, wakes: 0 };
+      sum.cpu += (Number(fields[11]) + Number(fields[12])) / 100;
+      sum.wakes += switches ? Number(switches[1]) : 0;
+      times.set(name, sum);
+    } catch (e) { /* gone */ }
+  }
+  return times;
+}
+
+// The renderer's CPU (and the other processes') over cpuSeconds, and where
+// in the page's renderer (the busiest; spare and closed pages' renderers
+// idle) it went; returns that renderer's share of a core.
 async function measureCpu(browser, what) {
   const family = processes(browser);
   const before = family.map((p) => cpuTime(p.pid));
+  const threadsBefore = family.map((p) => (p.type === 'renderer' ? threadTimes(p.pid) : null));
   const started = Date.now();
   await sleep(cpuSeconds * 1000);
   const wall = (Date.now() - started) / 1000;
+  let busiest = -1;
+  let rendererShare = NaN;
   family.forEach((p, i) => {
     const share = 100 * (cpuTime(p.pid) - before[i]) / wall;
+    if (p.type === 'renderer' && !(share <= rendererShare)) {
+      rendererShare = share;
+      busiest = i;
+    }
     if (share >= 0.05) {
       console.log(`CPU while the main menu waits (${what}), ${p.type} process: ${share.toFixed(1)} % of a core`);
     }
   });
+  if (busiest >= 0) {
+    const was = threadsBefore[busiest];
+    const threads = [...threadTimes(family[busiest].pid)]
+        .map(([name, t]) => {
+          const old = was.get(name) || { cpu: 0, wakes: 0 };
+          return [name, 100 * (t.cpu - old.cpu) / wall, (t.wakes - old.wakes) / wall];
+        })
+        .filter(([, share, wakes]) => share >= 0.05 || wakes >= 5)
+        .sort((a, b) => b[1] - a[1]);
+    console.log(`  the page's renderer (${rendererShare.toFixed(2)} %), thread: CPU, wake-ups a second: ` +
+                threads.map(([n, s, w]) => `${n} ${s.toFixed(2)} % ${w.toFixed(0)}/s`).join(', '));
+  }
+  return rendererShare;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+function summarise(what, shares) {
+  if (shares.length < 2) return;
+  console.log(`renderer CPU (${what}) over ${shares.length} runs: median ${median(shares).toFixed(2)} % ` +
+              `(${shares.map((s) => s.toFixed(2)).join(', ')})`);
 }
 
 async function toMainMenu(page) {
@@ -89,65 +151,114 @@ async function toMainMenu(page) {
   await sleep(2500);  // the main menu fades in
 }
 
+async function musicAtMainMenu(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+  return page;
+}
+
+const underrunsOf = (page) => page.evaluate(() => ({
+  u: window.zeb4.underruns, r: window.zeb4.audioReports, a: window.zeb4.audio,
+  p: window.zeb4.audioPosts, latency: window.zeb4.latency,
+}));
+
+// The sound's latency as the page gives it: the scheduled sound's average
+// lead over the context's clock, and the context's and the device's latency.
+function latencyOf(audio) {
+  const l = audio.latency;
+  if (!l) return 'latency not reported';
+  return `latency ${(l.leadMs + l.baseMs + l.outputMs).toFixed(0)} ms (lead ${l.leadMs.toFixed(0)} ms, ` +
+         `context ${l.baseMs.toFixed(1)} ms, output ${l.outputMs.toFixed(1)} ms, at ${l.rate} Hz)`;
+}
+
+// The waiting main menu's CPU alone, with music and without, run after run.
+async function measureCpuOnly(browser, server) {
+  const music = [];
+  const silent = [];
+  for (let run = 1; run <= runs; run++) {
+    const page = await musicAtMainMenu(browser, server.url);
+    await toMainMenu(page);
+    await page.screenshot({ path: path.join(args.out, 'main-menu-1280x720.png') });
+    const before = await underrunsOf(page);
+    music.push(await measureCpu(browser, `run ${run}, the music playing`));
+    const after = await underrunsOf(page);
+    console.log(`  audio (${before.a}): ${after.u - before.u} underruns in ${cpuSeconds} s ` +
+                `(${after.r - before.r} reports, ${((after.p - before.p) / cpuSeconds).toFixed(0)} ` +
+                `posts a second), ${latencyOf(after)}`);
+    await page.close();
+    const quiet = await browser.newPage();
+    await quiet.setViewport({ width: 1280, height: 720 });
+    await quiet.goto(server.url + '?nosb');
+    await toMainMenu(quiet);
+    silent.push(await measureCpu(browser, `run ${run}, nosb`));
+    await quiet.close();
+  }
+  summarise('the music playing', music);
+  summarise('nosb', silent);
+}
+
+async function measureAll(browser, server) {
+  // Load time: a fresh page each time, from navigation start.
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    await page.goto(server.url + '?nosb');
+    await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+    times.push(await page.evaluate(() => window.zeb4.firstPictureMs));
+    await page.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`first picture after page load: median ${times[2].toFixed(0)} ms ` +
+              `(of 5: ${times.map((t) => t.toFixed(0)).join(', ')})`);
+
+  const page = await musicAtMainMenu(browser, server.url);
+  await sleep(2500);
+  await page.screenshot({ path: path.join(args.out, 'intro-1280x720.png') });
+  await page.setViewport({ width: 1920, height: 1080 });
+  await sleep(300);
+  await page.screenshot({ path: path.join(args.out, 'intro-1920x1080.png') });
+  await page.setViewport({ width: 1280, height: 720 });
+  await toMainMenu(page);
+  await page.screenshot({ path: path.join(args.out, 'main-menu-1280x720.png') });
+  await page.setViewport({ width: 1920, height: 1080 });
+  await sleep(300);
+  await page.screenshot({ path: path.join(args.out, 'main-menu-1920x1080.png') });
+
+  await measureCpu(browser, 'the music playing');
+
+  // Audio: underruns over a minute of music.
+  const audioBefore = await underrunsOf(page);
+  await sleep(audioSeconds * 1000);
+  const audioAfter = await underrunsOf(page);
+  console.log(`audio (${audioBefore.a}): ${audioAfter.u - audioBefore.u} underruns in ${audioSeconds} s ` +
+              `(${audioAfter.r - audioBefore.r} reports), ${latencyOf(audioAfter)}`);
+
+  await page.keyboard.press('Enter');
+  await sleep(2500);
+  await page.keyboard.press('Enter');
+  await sleep(3500);
+  await page.screenshot({ path: path.join(args.out, 'article-1920x1080.png') });
+  await page.setViewport({ width: 1280, height: 720 });
+  await sleep(300);
+  await page.screenshot({ path: path.join(args.out, 'article-1280x720.png') });
+  await page.close();
+
+  const silent = await browser.newPage();
+  await silent.setViewport({ width: 1280, height: 720 });
+  await silent.goto(server.url + '?nosb');
+  await toMainMenu(silent);
+  await measureCpu(browser, 'nosb');
+}
+
 (async () => {
   sizes();
   const server = await serve(args.site);
   const browser = await launchBrowser(path.join(path.resolve(args.out), 'profile'));
   try {
-    // Load time: a fresh page each time, from navigation start.
-    const times = [];
-    for (let i = 0; i < 5; i++) {
-      const page = await browser.newPage();
-      await page.setViewport({ width: 1280, height: 720 });
-      await page.goto(server.url + '?nosb');
-      await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
-      times.push(await page.evaluate(() => window.zeb4.firstPictureMs));
-      await page.close();
-    }
-    times.sort((a, b) => a - b);
-    console.log(`first picture after page load: median ${times[2].toFixed(0)} ms ` +
-                `(of 5: ${times.map((t) => t.toFixed(0)).join(', ')})`);
-
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1280, height: 720 });
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
-    await sleep(2500);
-    await page.screenshot({ path: path.join(args.out, 'intro-1280x720.png') });
-    await page.setViewport({ width: 1920, height: 1080 });
-    await sleep(300);
-    await page.screenshot({ path: path.join(args.out, 'intro-1920x1080.png') });
-    await page.setViewport({ width: 1280, height: 720 });
-    await toMainMenu(page);
-    await page.screenshot({ path: path.join(args.out, 'main-menu-1280x720.png') });
-    await page.setViewport({ width: 1920, height: 1080 });
-    await sleep(300);
-    await page.screenshot({ path: path.join(args.out, 'main-menu-1920x1080.png') });
-
-    await measureCpu(browser, 'the music playing');
-
-    // Audio: underruns of the worklet over a minute of music.
-    const audioBefore = await page.evaluate(() => ({ u: window.zeb4.underruns, r: window.zeb4.audioReports, a: window.zeb4.audio }));
-    await sleep(audioSeconds * 1000);
-    const audioAfter = await page.evaluate(() => ({ u: window.zeb4.underruns, r: window.zeb4.audioReports }));
-    console.log(`audio (${audioBefore.a}): ${audioAfter.u - audioBefore.u} underruns in ${audioSeconds} s ` +
-                `(${audioAfter.r - audioBefore.r} worklet reports)`);
-
-    await page.keyboard.press('Enter');
-    await sleep(2500);
-    await page.keyboard.press('Enter');
-    await sleep(3500);
-    await page.screenshot({ path: path.join(args.out, 'article-1920x1080.png') });
-    await page.setViewport({ width: 1280, height: 720 });
-    await sleep(300);
-    await page.screenshot({ path: path.join(args.out, 'article-1280x720.png') });
-    await page.close();
-
-    const silent = await browser.newPage();
-    await silent.setViewport({ width: 1280, height: 720 });
-    await silent.goto(server.url + '?nosb');
-    await toMainMenu(silent);
-    await measureCpu(browser, 'nosb');
+    await (cpuOnly ? measureCpuOnly(browser, server) : measureAll(browser, server));
   } finally {
     await browser.close();
     server.stop();

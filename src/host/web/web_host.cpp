@@ -24,7 +24,7 @@ constexpr Nanos kStillInterval = 50 * platform::kNanosPerMilli;
 // Machine time follows the clock whatever a sleep did.
 constexpr double kShortestSleepMs = 1.0;
 // The sound goes to the page in pieces of about this many samples (and at
-// every service): each message to the audio worklet costs.
+// every service): each piece becomes a buffer source, which costs.
 constexpr size_t kAudioPiece = 512;
 // A machine busy for this long without sleeping yields anyway, so that the
 // page stays responsive and input gets in.
@@ -33,7 +33,7 @@ constexpr double kLongestBusyMs = 50.0;
 // How long the sound card's chunks may wait: the card hands over what it has
 // played by machine time whenever it is asked, so a sleep that ends only for
 // a chunk can run on to the next other event, by this much at most (the
-// page's audio FIFO holds 100 ms, and a tapped key stays down twice as long,
+// page schedules its sound 120 ms ahead, and a tapped key stays down twice as long,
 // so a polling loop still sees it). The idle magazine with music would
 // otherwise wake the page every 5 ms.
 constexpr Nanos kLongestChunkDelay = 20 * platform::kNanosPerMilli;

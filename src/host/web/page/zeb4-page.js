@@ -27,6 +27,8 @@
     audio: 'off',           // off, waiting (for the reader's first input), playing
     underruns: 0,
     audioReports: 0,
+    audioPosts: 0,          // pieces of the stream scheduled
+    latency: null,          // the sound's: {leadMs, baseMs, outputMs, rate} once playing
     console: '',
     exitStatus: null,
     error: null,
@@ -261,55 +263,64 @@
   // --- sound ------------------------------------------------------------------
   // Browsers start sound only after the reader's first input. Until then the
   // stream is dropped: the music starts from where the magazine is.
+  //
+  // The context runs at the card's own rate where the browser allows, with a
+  // short device buffer; after each piece (about 50 ms apart) the sound is
+  // scheduled LEAD_SECONDS ahead of the context's clock: the reader hears
+  // each sample that much + the device's latency after the machine made it,
+  // and a piece up to about 90 ms after the one before still finds sound
+  // playing.
+  const DEVICE_SECONDS = 0.02;
+  const LEAD_SECONDS = 0.12;
+  const REPORT_SECONDS = 1;  // how often window.zeb4 learns the underruns and latency
   let audioContext = null;
   let audioSink = null;  // (Uint8Array, rate) -> void, once playing
+  let cardRate = 16129;  // the sound card's rate, as its stream says
+
+  function openContext(Context) {
+    try {
+      return new Context({ latencyHint: DEVICE_SECONDS, sampleRate: cardRate });
+    } catch (e) {
+      return new Context({ latencyHint: DEVICE_SECONDS });  // a rate the browser refuses
+    }
+  }
 
   function startAudio() {
     if (audioContext || noSound || testScript !== null) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    // A long device buffer: fewer wake-ups of the audio thread; the FIFO's
-    // 100 ms are the latency that matters.
-    audioContext = new Context({ latencyHint: 'playback' });
-    const report = (r) => {
-      status.underruns = r.underruns;
-      status.audioReports++;
-    };
-    if (audioContext.audioWorklet) {
-      audioContext.audioWorklet.addModule('zeb4-audio.js').then(() => {
-        const node = new AudioWorkletNode(audioContext, 'zeb4-stream',
-                                          { numberOfInputs: 0, outputChannelCount: [1] });
-        node.port.onmessage = (e) => report(e.data);
-        node.connect(audioContext.destination);
-        audioSink = (samples, rate) => node.port.postMessage({ samples, rate }, [samples.buffer]);
-        status.audio = 'playing';
-      }).catch((e) => { status.error = 'audio: ' + e; });
-    } else {
-      // No worklet (an insecure origin, an old browser): the same stream
-      // player on the page's own thread.
-      const script = document.createElement('script');
-      script.src = 'zeb4-audio.js';
-      script.onload = () => {
-        const player = new window.Zeb4StreamPlayer(audioContext.sampleRate);
-        const node = audioContext.createScriptProcessor(1024, 0, 1);
-        node.onaudioprocess = (e) => {
-          player.fill(e.outputBuffer.getChannelData(0));
-          if (player.reportDue()) report(player.report());
+    audioContext = openContext(Context);
+    const script = document.createElement('script');
+    script.src = 'zeb4-audio.js';
+    script.onload = () => {
+      const player = new window.Zeb4ScheduledPlayer(audioContext, LEAD_SECONDS);
+      let reportedAt = 0;
+      audioSink = (samples, rate) => {
+        player.push(samples, rate);
+        status.audioPosts++;
+        if (audioContext.currentTime < reportedAt + REPORT_SECONDS) return;
+        reportedAt = audioContext.currentTime;
+        status.underruns = player.underruns;
+        status.audioReports++;
+        status.latency = {
+          leadMs: 1000 * player.averageLead(), rate: audioContext.sampleRate,
+          baseMs: 1000 * (audioContext.baseLatency || 0),
+          outputMs: 1000 * (audioContext.outputLatency || 0),
         };
-        node.connect(audioContext.destination);
-        audioSink = (samples, rate) => player.push(samples, rate);
-        status.audio = 'playing';
       };
-      document.head.appendChild(script);
-    }
+      status.audio = 'playing';
+    };
+    script.onerror = () => { status.error = 'audio: zeb4-audio.js did not load'; };
+    document.head.appendChild(script);
     audioContext.resume().catch(() => {});
   }
 
   function audio(samples, rate) {
+    if (rate > 0) cardRate = rate;
     if (testScript !== null) {
       status.sound.push(samples.slice());
     } else if (audioSink && audioContext.state === 'running') {
-      audioSink(samples.slice(), rate);
+      audioSink(samples, rate);
     }
   }
 
