@@ -20,6 +20,8 @@ await() {
 }
 
 # stage NAME AFTER COMMAND [ARGS...]: COMMAND once AFTER ("-": at once) is reached.
+# COMMAND runs inside an && list, where `set -e` does not stop a function at
+# a failing line: a function given as COMMAND chains its steps with &&.
 stage() {
   name=$1 after=$2
   shift 2
@@ -44,10 +46,10 @@ stage() {
 # Several builds run at once: each takes half the cores and one, which keeps
 # the cores busy without running a compiler per core per build (memory).
 preset() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$build_jobs"
-  touch "$logs/$1-build.ok"
-  ctest --preset "$1" -j "$jobs"
+  cmake --preset "$1" >/dev/null &&
+    cmake --build --preset "$1" -j "$build_jobs" &&
+    touch "$logs/$1-build.ok" &&
+    ctest --preset "$1" -j "$jobs"
 }
 
 finish() {
