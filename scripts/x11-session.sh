@@ -19,8 +19,9 @@ start_display() {
   # With XVFB_ARGS="-fbdir DIR" the server keeps its screen in a file there
   # (Xvfb_screen0, XWD), which a measure can read without asking anyone.
   # shellcheck disable=SC2086
+  xvfb_log="$number_file.log"
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp ${XVFB_ARGS:-} \
-    3>"$number_file" >/dev/null 2>&1 &
+    3>"$number_file" >"$xvfb_log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
@@ -29,11 +30,20 @@ start_display() {
   done
   n=$(tr -d '[:space:]' <"$number_file")
   rm -f "$number_file"
-  if [ -z "$n" ]; then
-    echo "Xvfb did not start" >&2
+  export DISPLAY=":$n"
+  # The number comes before the server takes clients: wait until it answers.
+  for _ in $(seq 100); do
+    [ -n "$n" ] && xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$n" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+    echo "Xvfb did not start:" >&2
+    cat "$xvfb_log" >&2
+    rm -f "$xvfb_log"
     return 1
   fi
-  export DISPLAY=":$n"
+  rm -f "$xvfb_log"
 }
 
 start_zeb4() {
@@ -95,9 +105,11 @@ reach() {
 }
 
 stop_all() {
-  [ -n "$ZEB4_PID" ] && kill "$ZEB4_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  [ -n "$RUN_DIR" ] && rm -rf "$RUN_DIR"
+  [ -z "$ZEB4_PID" ] || kill "$ZEB4_PID" 2>/dev/null || true
+  # Waited for: a server still shutting down would remove the socket of the
+  # next one that took its display number.
+  if [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; then wait "$XVFB_PID" 2>/dev/null || true; fi
+  [ -z "$RUN_DIR" ] || rm -rf "$RUN_DIR"
   ZEB4_PID=""
   XVFB_PID=""
   RUN_DIR=""
