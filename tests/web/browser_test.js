@@ -343,6 +343,40 @@ function scanLine(state) {
 }
 
 // The wheel, fast keys and the mouse in an article, against keys.script.
+// Without sound, the main menu standing still wakes the page only for the
+// machine's timer, 18.2 times a second: no look at the screen, no text
+// layer poll of its own.
+async function stillScreenWakes(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  await page.goto(base + '?nosb');
+  await page.waitForFunction(() => window.zeb4.firstPictureMs !== null, { timeout: 20000 });
+  const counts = () => page.evaluate(() => ({ sleeps: window.zeb4.sleeps, frames: window.zeb4.frames }));
+  const settle = async () => {  // a second without a frame
+    let was = await counts();
+    for (let i = 0; i < 10; i++) {
+      await sleep(1000);
+      const now = await counts();
+      if (now.frames === was.frames) return;
+      was = now;
+    }
+  };
+  for (const key of ['Space', 'Space', 'Escape']) {
+    await settle();
+    await page.keyboard.press(key);
+  }
+  await settle();
+  const before = await counts();
+  const seconds = 3;
+  await sleep(seconds * 1000);
+  const after = await counts();
+  const perSecond = (after.sleeps - before.sleeps) / seconds;
+  check(after.frames === before.frames && perSecond < 18.2 * 1.2,
+        'the main menu without sound wakes the page at most for the timer\'s 18.2 Hz',
+        `${perSecond.toFixed(1)} wake-ups a second, ${after.frames - before.frames} frames`);
+  await page.close();
+}
+
 async function wheelKeysAndMouse(browser, base, keys) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
@@ -488,6 +522,7 @@ async function failingLoads(browser, base, served) {
     await reader(browser, server.url, native);
     await wheelKeysAndMouse(browser, server.url, keys);
     await touch(browser, server.url, native);
+    await stillScreenWakes(browser, server.url);
     await withoutContainer(browser, server.url, 'missing');
     await failingLoads(browser, server.url, served);
   } finally {

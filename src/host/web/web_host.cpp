@@ -14,8 +14,9 @@ namespace {
 using platform::Nanos;
 
 // Frames go to the canvas at most at the display's usual rate, and only
-// those that changed. A screen that stands still is looked at less often:
-// every wake-up of an idle page costs, and input wakes the machine anyway.
+// those that changed. A screen that stands still is looked at less often
+// while the machine runs, and by each sleep before it starts: every
+// wake-up of an idle page costs, and input wakes the machine anyway.
 constexpr Nanos kPresentInterval = 16'666'667;
 constexpr Nanos kStillInterval = 50 * platform::kNanosPerMilli;
 // Shorter sleeps return at once: a browser timer fires a millisecond or
@@ -38,13 +39,18 @@ constexpr double kLongestBusyMs = 50.0;
 // otherwise wake the page every 5 ms.
 constexpr Nanos kLongestChunkDelay = 20 * platform::kNanosPerMilli;
 
-Nanos wake_time(platform::Machine& machine, Nanos deadline) {
+// When a sleep that ends at `deadline` need really end. The host's service
+// is due at `service_due`, which may be later than the machine has it (a
+// still screen's look, which the sleep has just taken).
+Nanos wake_time(platform::Machine& machine, Nanos deadline, Nanos service_due) {
   using Event = platform::Scheduler::Event;
   const platform::Scheduler& due = machine.scheduler();
-  if (deadline != due.due(Event::kDsp)) return deadline;
   const Nanos other = std::min({due.due(Event::kTimerTick), due.due(Event::kTypematic),
-                                due.due(Event::kHostService), due.due(Event::kTimeLimit)});
-  return std::clamp(other, deadline, deadline + kLongestChunkDelay);
+                                due.due(Event::kTimeLimit), service_due});
+  if (deadline == due.due(Event::kDsp))
+    return std::clamp(other, deadline, deadline + kLongestChunkDelay);
+  if (deadline == due.due(Event::kHostService)) return std::max(deadline, other);
+  return deadline;
 }
 
 }  // namespace
@@ -82,18 +88,31 @@ void WebHost::service(platform::Machine& machine) {
     write_state_json(json, machine.snapshot());
     send_state("snapshot", json.str());
   }
-  next_present_ = machine.now() + (changed ? kPresentInterval : kStillInterval);
+  // Soon after a frame the screen is looked at again at the display's
+  // rate: the rest of a change often follows (a redraw in steps).
+  const Nanos now = machine.now();
+  next_present_ = changed || now < last_present_ + kPresentInterval
+                      ? last_present_ + kPresentInterval
+                      : std::min(now + kStillInterval, machine.next_display_flip());
   yield_if_busy();
 }
 
-bool WebHost::present_if_changed(platform::Machine& machine) {
-  const uint64_t generation = machine.display_generation();
-  if (shown_any_ && generation == shown_generation_) return false;
+bool WebHost::changed_since_shown(platform::Machine& machine) {
+  seen_generation_ = machine.display_generation();
+  return !shown_any_ || seen_generation_ != shown_generation_;
+}
+
+void WebHost::present(platform::Machine& machine) {
   machine.render(frame_);
   present_frame(frame_);
-  shown_generation_ = generation;
+  shown_generation_ = seen_generation_;
   shown_any_ = true;
   last_present_ = machine.now();
+}
+
+bool WebHost::present_if_changed(platform::Machine& machine) {
+  if (!changed_since_shown(machine)) return false;
+  present(machine);
   return true;
 }
 
@@ -127,10 +146,21 @@ void WebHost::sleep_until(Nanos deadline) {
   if (!machine_ || !pending_.empty()) return;
   // What a key changed goes to the canvas before the page sleeps, so that
   // the browser shows it at its next animation frame, not a still
-  // screen's look later; at most at the display's rate.
-  if (machine_->now() >= last_present_ + kPresentInterval && present_if_changed(*machine_))
-    next_present_ = machine_->now() + kPresentInterval;
-  const Nanos wake = wake_time(*machine_, deadline);
+  // screen's look later; at most at the display's rate. This look stands
+  // for the still screen's: the page wakes for the screen only when a
+  // frame waits for its turn or the picture blinks.
+  const Nanos now = machine_->now();
+  Nanos service_due = keys_.next_due();
+  if (!changed_since_shown(*machine_)) {
+    service_due = std::min(service_due, machine_->next_display_flip());
+  } else if (now < last_present_ + kPresentInterval) {
+    service_due = std::min(service_due, last_present_ + kPresentInterval);
+  } else {
+    present(*machine_);
+    next_present_ = now + kPresentInterval;
+    service_due = std::min(service_due, machine_->next_display_flip());
+  }
+  const Nanos wake = wake_time(*machine_, deadline, service_due);
   auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
                                                              std::chrono::steady_clock::now());
   if (remaining.count() < kShortestSleepMs) {

@@ -53,6 +53,9 @@ class WebHost : public platform::HostLink {
   void yield_if_busy();
   // Draws the frame on the canvas if it changed; true if it did.
   bool present_if_changed(platform::Machine& machine);
+  bool changed_since_shown(platform::Machine& machine);
+  // Draws the frame changed_since_shown() last looked at.
+  void present(platform::Machine& machine);
   void send_pending_audio();
 
   platform::Machine* machine_ = nullptr;
@@ -61,6 +64,7 @@ class WebHost : public platform::HostLink {
   platform::Nanos next_present_ = 0;
   platform::Nanos last_present_ = -platform::kNanosPerSecond;
   uint64_t shown_generation_ = 0;
+  uint64_t seen_generation_ = 0;
   bool shown_any_ = false;
   double last_yield_ms_ = 0;
   platform::Frame frame_;

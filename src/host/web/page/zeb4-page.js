@@ -55,6 +55,7 @@
   const picture = { x: 0, y: 0, width: 0, height: 0 };  // CSS pixels
   status.picture = picture;
   let frameImage = null;
+  let frameShown = () => {};  // the text layer's, once it runs
 
   function draw() {
     const ratio = window.devicePixelRatio || 1;
@@ -113,6 +114,7 @@
     frameImage = new ImageData(new Uint8ClampedArray(rgba), width, height);
     frameContext.putImageData(frameImage, 0, 0);
     draw();
+    frameShown();
     status.frames++;
     const now = performance.now();
     if (status.firstFrameMs === null) status.firstFrameMs = now;
@@ -160,7 +162,7 @@
   // selected, Ctrl+C copies the whole screen), and while Shift is held the
   // mouse selects in it instead of reaching the magazine. The letters are
   // transparent: the picture stays the magazine's own.
-  const TEXT_LAYER_POLL_MS = 250;
+  const TEXT_LOOK_GAP_MS = 250;  // the layer follows a changing screen this often at most
   const TEXT_COLUMNS = 80;
   const TEXT_ROWS = 25;
   const MONOSPACE_ADVANCE = 0.6;  // a monospace letter's width in em
@@ -206,7 +208,20 @@
       status.screenText = text;
       layer.textContent = text;
     }
-    setInterval(look, TEXT_LAYER_POLL_MS);
+    // The text changes only with the picture: a frame asks for a look,
+    // so that a screen that stands still costs the page no wake-ups.
+    let lookWaiting = false;
+    let lookedAt = -Infinity;
+    frameShown = () => {
+      if (lookWaiting) return;
+      lookWaiting = true;
+      setTimeout(() => {
+        lookWaiting = false;
+        lookedAt = performance.now();
+        look();
+      }, Math.max(0, lookedAt + TEXT_LOOK_GAP_MS - performance.now()));
+    };
+    frameShown();
     new ResizeObserver(place).observe(screen);
     const shiftHeld = (e) => { layer.style.pointerEvents = e.shiftKey ? 'auto' : 'none'; };
     window.addEventListener('keydown', shiftHeld, { capture: true });
