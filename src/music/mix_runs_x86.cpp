@@ -92,8 +92,8 @@ ZEB4_AVX512 inline __m512i entries_avx512(__m512i bytes, __m512i volume) {
   return _mm512_packs_epi16(lo, hi);
 }
 
-// 32 zeros then 32 ones: the 32 bytes from 32 - k on keep the last k of
-// 32 samples.
+// 32 zeros then 32 ones: the 32 bytes from 32 - k on drop the first k of
+// 32 samples and keep the rest.
 alignas(64) constexpr std::array<uint8_t, 64> kTailMask = [] {
   std::array<uint8_t, 64> a{};
   for (size_t i = 32; i < 64; ++i) a[i] = 0xff;
