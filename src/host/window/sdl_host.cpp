@@ -293,20 +293,52 @@ void SdlHost::console_out(char c) {
   console_.put(c);
 }
 
-void open_display() {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    throw platform::HostError(std::string("no display: ") + SDL_GetError() +
-                              " (use --headless to run without a window)");
+namespace {
+
+// SDL falls back to drivers that draw nowhere; a window nobody can see is
+// no display, unless such a driver was asked for by name.
+bool draws_nowhere() {
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  return (driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+         !SDL_getenv("SDL_VIDEODRIVER");
+}
+
+// Why X11 would not open, in SDL's words.
+std::string x11_refusal() {
+  if (SDL_VideoInit("x11") == 0) {
+    SDL_VideoQuit();
+    return "it answered only on a second look";
   }
-  // SDL falls back to drivers that draw nowhere; a window nobody can see is
-  // no display, unless such a driver was asked for by name.
-  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
-      !SDL_getenv("SDL_VIDEODRIVER")) {
+  return SDL_GetError();
+}
+
+}  // namespace
+
+void open_display() {
+  // A display that is named but does not answer is looked at once more
+  // after a moment: on a machine that is busy starting one, the first look
+  // can miss it.
+  const char* x11 = SDL_getenv("DISPLAY");
+  const bool named = (x11 && *x11) || SDL_getenv("WAYLAND_DISPLAY");
+  for (int look = 0;; ++look) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      throw platform::HostError(std::string("no display: ") + SDL_GetError() +
+                                " (use --headless to run without a window)");
+    }
+    if (!draws_nowhere()) return;
     SDL_Quit();
+    if (look == 0 && named) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      continue;
+    }
+    std::string why;
+    if (x11 && *x11) {
+      why = std::string(" (X11 at ") + x11 + ": " + x11_refusal() + ")";
+      SDL_Quit();
+    }
     throw platform::HostError(
-        "no display: neither X11 nor Wayland answers (DISPLAY, WAYLAND_DISPLAY); use "
-        "--headless to run without a window");
+        "no display: neither X11 nor Wayland answers (DISPLAY, WAYLAND_DISPLAY)" + why +
+        "; use --headless to run without a window");
   }
 }
 
