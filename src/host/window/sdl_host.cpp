@@ -303,27 +303,23 @@ bool draws_nowhere() {
          !SDL_getenv("SDL_VIDEODRIVER");
 }
 
-// Why X11 would not open, in SDL's words.
-std::string x11_refusal() {
-  if (SDL_VideoInit("x11") == 0) {
-    SDL_VideoQuit();
-    return "it answered only on a second look";
-  }
-  return SDL_GetError();
-}
-
 }  // namespace
 
 void open_display() {
   // A display that is named but does not answer is looked at once more
   // after a moment: on a machine that is busy starting one, the first look
-  // can miss it.
+  // can miss it. The second look at an X display asks for X11 by name, so
+  // that a failure says why in SDL's words.
   const char* x11 = SDL_getenv("DISPLAY");
-  const bool named = (x11 && *x11) || SDL_getenv("WAYLAND_DISPLAY");
+  const bool x11_named = x11 && *x11;
+  const bool named = x11_named || SDL_getenv("WAYLAND_DISPLAY");
   for (int look = 0;; ++look) {
+    const bool x11_asked = look == 1 && x11_named;
+    if (x11_asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      throw platform::HostError(std::string("no display: ") + SDL_GetError() +
-                                " (use --headless to run without a window)");
+      throw platform::HostError(std::string("no display: ") +
+                                (x11_asked ? std::string("X11 at ") + x11 + ": " : "") +
+                                SDL_GetError() + " (use --headless to run without a window)");
     }
     if (!draws_nowhere()) return;
     SDL_Quit();
@@ -331,14 +327,9 @@ void open_display() {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       continue;
     }
-    std::string why;
-    if (x11 && *x11) {
-      why = std::string(" (X11 at ") + x11 + ": " + x11_refusal() + ")";
-      SDL_Quit();
-    }
     throw platform::HostError(
-        "no display: neither X11 nor Wayland answers (DISPLAY, WAYLAND_DISPLAY)" + why +
-        "; use --headless to run without a window");
+        "no display: neither X11 nor Wayland answers (DISPLAY, WAYLAND_DISPLAY); use "
+        "--headless to run without a window");
   }
 }
 
