@@ -343,9 +343,9 @@ function scanLine(state) {
 }
 
 // The wheel, fast keys and the mouse in an article, against keys.script.
-// Without sound, the main menu standing still wakes the page only for the
-// machine's timer, 18.2 times a second: no look at the screen, no text
-// layer poll of its own.
+// Without sound, the main menu standing still wakes the page about every
+// second tick of the machine's timer (18.2 Hz), whose ticks then run late:
+// no look at the screen, no text layer poll of its own.
 async function stillScreenWakes(browser, base) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
@@ -371,8 +371,8 @@ async function stillScreenWakes(browser, base) {
   await sleep(seconds * 1000);
   const after = await counts();
   const perSecond = (after.sleeps - before.sleeps) / seconds;
-  check(after.frames === before.frames && perSecond < 18.2 * 1.2,
-        'the main menu without sound wakes the page at most for the timer\'s 18.2 Hz',
+  check(after.frames === before.frames && perSecond < 18.2 / 2 * 1.2,
+        'the still main menu without sound wakes the page about every second tick of the timer',
         `${perSecond.toFixed(1)} wake-ups a second, ${after.frames - before.frames} frames`);
   await page.close();
 }

@@ -7,9 +7,15 @@
 // with ?nosb, RUNS times each, and the renderer's threads), for comparing
 // two builds run by run.
 //
+// With `--record FILE --record-rate HZ` the browser plays into a PulseAudio
+// null sink "zeb4" (scripts/measure-web starts it), which is recorded into
+// FILE while the CPU is measured: the level and the longest silence of what
+// the reader would have heard.
+//
 // usage: node measure.js --site DIR --out DIR [--seconds S] [--audio-seconds S]
-//                        [--only cpu] [--runs N]
+//                        [--only cpu] [--runs N] [--record FILE --record-rate HZ]
 'use strict';
+const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
@@ -19,7 +25,7 @@ const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 if (!args.site || !args.out) {
   console.error('usage: node measure.js --site DIR --out DIR [--seconds S] [--audio-seconds S] ' +
-                '[--only cpu] [--runs N]');
+                '[--only cpu] [--runs N] [--record FILE --record-rate HZ]');
   process.exit(2);
 }
 const cpuSeconds = Number(args.seconds || 20);
@@ -42,10 +48,12 @@ function sizes() {
   console.log(`${'together'.padEnd(14)} ${String(raw).padStart(8)} bytes, gzip ${String(gzip).padStart(7)}`);
 }
 
-// utime + stime of a process, in seconds.
+// CPU time of a process, in seconds: its threads' run time as the scheduler
+// counts it (schedstat, in nanoseconds; stat's ticks are 10 ms coarse).
 function cpuTime(pid) {
-  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return (Number(fields[11]) + Number(fields[12])) / 100;  // USER_HZ is 100 on Linux
+  let sum = 0;
+  for (const t of threadTimes(pid).values()) sum += t.cpu;
+  return sum;
 }
 
 function processes(browser) {
@@ -81,11 +89,11 @@ function threadTimes(pid) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
       const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const ran = fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0];
       const switches = /voluntary_ctxt_switches:\s+(\d+)/.exec(
           fs.readFileSync(`/proc/${pid}/task/${tid}/status`, 'utf8'));
       const sum = times.get(name) || { cpu: 0, wakes: 0 };
-      sum.cpu += (Number(fields[11]) + Number(fields[12])) / 100;
+      sum.cpu += Number(ran) / 1e9;
       sum.wakes += switches ? Number(switches[1]) : 0;
       times.set(name, sum);
     } catch (e) { /* gone */ }
@@ -96,13 +104,17 @@ function threadTimes(pid) {
 // The renderer's CPU (and the other processes') over cpuSeconds, and where
 // in the page's renderer (the busiest; spare and closed pages' renderers
 // idle) it went; returns that renderer's share of a core.
-async function measureCpu(browser, what) {
+async function measureCpu(browser, what, page) {
   const family = processes(browser);
   const before = family.map((p) => cpuTime(p.pid));
   const threadsBefore = family.map((p) => (p.type === 'renderer' ? threadTimes(p.pid) : null));
+  const sleepsBefore = await page.evaluate(() => window.zeb4.sleeps);
+  const recording = startRecording();
   const started = Date.now();
   await sleep(cpuSeconds * 1000);
   const wall = (Date.now() - started) / 1000;
+  const heard = await recording.stop();
+  const sleeps = await page.evaluate(() => window.zeb4.sleeps) - sleepsBefore;
   let busiest = -1;
   let rendererShare = NaN;
   family.forEach((p, i) => {
@@ -127,7 +139,42 @@ async function measureCpu(browser, what) {
     console.log(`  the page's renderer (${rendererShare.toFixed(2)} %), thread: CPU, wake-ups a second: ` +
                 threads.map(([n, s, w]) => `${n} ${s.toFixed(2)} % ${w.toFixed(0)}/s`).join(', '));
   }
+  console.log(`  the machine's sleeps: ${(sleeps / wall).toFixed(1)} a second`);
+  if (heard) console.log(`  the sink heard: ${heard}`);
   return rendererShare;
+}
+
+// Records the null sink (when the script started one) until stop(), which
+// says what was heard: the level over the whole take and its longest run of
+// digital silence (a gap in the stream plays as zeros; music rarely has one).
+function startRecording() {
+  if (!args.record) return { stop: async () => null };
+  const rate = Number(args['record-rate']);
+  const file = fs.openSync(args.record, 'w');
+  const recorder = spawn('parec', ['--device=zeb4.monitor', '--format=s16le', `--rate=${rate}`,
+                                   '--channels=1', '--latency-msec=100'],
+                         { stdio: ['ignore', file, 'inherit'] });
+  return {
+    stop: () => new Promise((resolve) => {
+      recorder.on('exit', () => {
+        fs.closeSync(file);
+        const bytes = fs.readFileSync(args.record);
+        const samples = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length >> 1);
+        let energy = 0;
+        let run = 0;
+        let longest = 0;
+        for (const v of samples) {
+          energy += v * v;
+          run = v === 0 ? run + 1 : 0;
+          longest = Math.max(longest, run);
+        }
+        const rms = Math.sqrt(energy / Math.max(1, samples.length)) / 32768;
+        resolve(`${(samples.length / rate).toFixed(1)} s, level ${(20 * Math.log10(rms || 1e-9)).toFixed(1)} dBFS, ` +
+                `longest silence ${(1000 * longest / rate).toFixed(0)} ms`);
+      });
+      recorder.kill();
+    }),
+  };
 }
 
 const median = (values) => {
@@ -160,7 +207,8 @@ async function musicAtMainMenu(browser, url) {
 }
 
 const underrunsOf = (page) => page.evaluate(() => ({
-  u: window.zeb4.underruns, r: window.zeb4.audioReports, a: window.zeb4.audio,
+  u: window.zeb4.underruns, r: window.zeb4.audioReports,
+  a: window.zeb4.audio + (window.zeb4.audioPath ? ', ' + window.zeb4.audioPath : ''),
   p: window.zeb4.audioPosts, latency: window.zeb4.latency,
 }));
 
@@ -182,7 +230,7 @@ async function measureCpuOnly(browser, server) {
     await toMainMenu(page);
     await page.screenshot({ path: path.join(args.out, 'main-menu-1280x720.png') });
     const before = await underrunsOf(page);
-    music.push(await measureCpu(browser, `run ${run}, the music playing`));
+    music.push(await measureCpu(browser, `run ${run}, the music playing`, page));
     const after = await underrunsOf(page);
     console.log(`  audio (${before.a}): ${after.u - before.u} underruns in ${cpuSeconds} s ` +
                 `(${after.r - before.r} reports, ${((after.p - before.p) / cpuSeconds).toFixed(0)} ` +
@@ -192,7 +240,7 @@ async function measureCpuOnly(browser, server) {
     await quiet.setViewport({ width: 1280, height: 720 });
     await quiet.goto(server.url + '?nosb');
     await toMainMenu(quiet);
-    silent.push(await measureCpu(browser, `run ${run}, nosb`));
+    silent.push(await measureCpu(browser, `run ${run}, nosb`, quiet));
     await quiet.close();
   }
   summarise('the music playing', music);
@@ -227,7 +275,7 @@ async function measureAll(browser, server) {
   await sleep(300);
   await page.screenshot({ path: path.join(args.out, 'main-menu-1920x1080.png') });
 
-  await measureCpu(browser, 'the music playing');
+  await measureCpu(browser, 'the music playing', page);
 
   // Audio: underruns over a minute of music.
   const audioBefore = await underrunsOf(page);
@@ -250,7 +298,7 @@ async function measureAll(browser, server) {
   await silent.setViewport({ width: 1280, height: 720 });
   await silent.goto(server.url + '?nosb');
   await toMainMenu(silent);
-  await measureCpu(browser, 'nosb');
+  await measureCpu(browser, 'nosb', silent);
 }
 
 (async () => {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "host/common/sleep_end.h"
 #include "host/common/state_json.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_input.h"
-#include "platform/scheduler.h"
 
 namespace zeb4::host::web {
 namespace {
@@ -24,34 +24,13 @@ constexpr Nanos kStillInterval = 50 * platform::kNanosPerMilli;
 // polling loop's pass that waits microseconds must not become a timer each.
 // Machine time follows the clock whatever a sleep did.
 constexpr double kShortestSleepMs = 1.0;
-// The sound goes to the page in pieces of about this many samples (and at
-// every service): each piece becomes a buffer source, which costs.
-constexpr size_t kAudioPiece = 512;
+// A screen with no new frame for this long is still: its timer ticks may
+// run late (host/common/sleep_end.h). Shorter pauses are a redraw's or a
+// fade's steps, which keep their pace.
+constexpr Nanos kStillAfter = 500 * platform::kNanosPerMilli;
 // A machine busy for this long without sleeping yields anyway, so that the
 // page stays responsive and input gets in.
 constexpr double kLongestBusyMs = 50.0;
-
-// How long the sound card's chunks may wait: the card hands over what it has
-// played by machine time whenever it is asked, so a sleep that ends only for
-// a chunk can run on to the next other event, by this much at most (the
-// page schedules its sound 120 ms ahead, and a tapped key stays down twice as long,
-// so a polling loop still sees it). The idle magazine with music would
-// otherwise wake the page every 5 ms.
-constexpr Nanos kLongestChunkDelay = 20 * platform::kNanosPerMilli;
-
-// When a sleep that ends at `deadline` need really end. The host's service
-// is due at `service_due`, which may be later than the machine has it (a
-// still screen's look, which the sleep has just taken).
-Nanos wake_time(platform::Machine& machine, Nanos deadline, Nanos service_due) {
-  using Event = platform::Scheduler::Event;
-  const platform::Scheduler& due = machine.scheduler();
-  const Nanos other = std::min({due.due(Event::kTimerTick), due.due(Event::kTypematic),
-                                due.due(Event::kTimeLimit), service_due});
-  if (deadline == due.due(Event::kDsp))
-    return std::clamp(other, deadline, deadline + kLongestChunkDelay);
-  if (deadline == due.due(Event::kHostService)) return std::max(deadline, other);
-  return deadline;
-}
 
 }  // namespace
 
@@ -81,7 +60,6 @@ void WebHost::service(platform::Machine& machine) {
     handle(machine, e);
   }
   keys_.run_due(machine.now());
-  send_pending_audio();
   const bool changed = present_if_changed(machine);
   if (page_wants_snapshot()) {
     std::ostringstream json;
@@ -138,6 +116,7 @@ void WebHost::handle(platform::Machine& machine, const PageEvent& e) {
 
 void WebHost::yield_if_busy() {
   if (page_now_ms() - last_yield_ms_ < kLongestBusyMs) return;
+  send_pending_audio();
   wait_for_page(0);
   last_yield_ms_ = page_now_ms();
 }
@@ -160,21 +139,25 @@ void WebHost::sleep_until(Nanos deadline) {
     next_present_ = now + kPresentInterval;
     service_due = std::min(service_due, machine_->next_display_flip());
   }
-  const Nanos wake = wake_time(*machine_, deadline, service_due);
+  const bool still = !changed_since_shown(*machine_) && now >= last_present_ + kStillAfter;
+  const Nanos wake = sleep_end(machine_->scheduler(), deadline, {service_due, still, last_wake_});
   auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
                                                              std::chrono::steady_clock::now());
   if (remaining.count() < kShortestSleepMs) {
     yield_if_busy();
     return;
   }
+  // The page gets all the sound made since it last had control, in one
+  // piece: each piece costs it, and it plays none before it runs.
+  send_pending_audio();
   wait_for_page(remaining.count());
   last_yield_ms_ = page_now_ms();
+  last_wake_ = machine_->scheduler().host_clock();
 }
 
 void WebHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {
   audio_rate_hz_ = rate_hz;
   audio_.insert(audio_.end(), samples, samples + count);
-  if (audio_.size() >= kAudioPiece) send_pending_audio();
 }
 
 void WebHost::send_pending_audio() {

@@ -67,6 +67,7 @@ class WebHost : public platform::HostLink {
   uint64_t seen_generation_ = 0;
   bool shown_any_ = false;
   double last_yield_ms_ = 0;
+  platform::Nanos last_wake_ = 0;  // machine time of the host clock when a sleep last ended
   platform::Frame frame_;
   std::vector<uint8_t> audio_;
   uint32_t audio_rate_hz_ = 0;
