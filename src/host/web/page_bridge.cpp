@@ -32,6 +32,7 @@ EM_JS(void, zeb4_page_wait, (double ms), {
 });
 EM_JS(void, zeb4_page_wake, (), { Module.page.wake(); });
 EM_JS(int, zeb4_page_wants_snapshot, (), { return Module.page.takeSnapshotRequest(); });
+EM_JS(int, zeb4_page_takes_late_sound, (), { return Module.page.takesLateSound(); });
 // clang-format on
 
 namespace zeb4::host::web {
@@ -75,6 +76,10 @@ void send_shot(std::string_view name, const platform::Frame& frame) {
 
 void send_state(std::string_view name, std::string_view json) {
   zeb4_page_state(std::string(name).c_str(), std::string(json).c_str());
+}
+
+bool page_takes_late_sound() {
+  return zeb4_page_takes_late_sound() != 0;
 }
 
 bool page_wants_snapshot() {

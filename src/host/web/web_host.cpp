@@ -139,7 +139,8 @@ void WebHost::sleep_until(Nanos deadline) {
     next_present_ = now + kPresentInterval;
     service_due = std::min(service_due, machine_->next_display_flip());
   }
-  const bool still = !changed_since_shown(*machine_) && now >= last_present_ + kStillAfter;
+  const bool still = !changed_since_shown(*machine_) && now >= last_present_ + kStillAfter &&
+                     page_takes_late_sound();
   const Nanos wake = sleep_end(machine_->scheduler(), deadline, {service_due, still, last_wake_});
   auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
                                                              std::chrono::steady_clock::now());

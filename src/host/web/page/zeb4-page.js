@@ -478,6 +478,7 @@
     const pageObject = {
       present, audio, sleep, wake, pointOnPicture, toggleFullscreen, screenshot, hostError,
       pictureHeight: () => picture.height,
+      takesLateSound: () => status.audioPath !== 'chain',
       console: (text) => { status.console += text; },
       shot: (name, rgba, width, height) => { status.shots[name] = { width, height, rgba }; },
       state: (name, json) => {
