@@ -361,6 +361,20 @@ for (const [what, options, still] of RING_RUNS) {
         `${silent} silent frames`);
   check(player.stream.dropped > 0 && Math.sqrt(energy / tail.length) > 0.5,
         '... the catch-up is cut back, and the sound plays on', `${player.stream.dropped} dropped`);
+  check(Math.abs(player.targetSeconds - 0.07) < 1e-9, "... and the lead's low point is held 25 ms higher",
+        `${1000 * player.targetSeconds} ms`);
+}
+
+// After running dry the raised target comes back down in steps, within
+// 0.1 % of pitch and without running dry again.
+{
+  const { player, swing, underruns, high } = playRing({ signal: sine(440), seconds: 400, pieceMs: () => 110,
+                                                        stall: [2, 2.5], measure: [300, 400] });
+  check(Math.abs(player.targetSeconds - 0.045) < 1e-9 && underruns === 0 &&
+        swing.lowest > 0.999 && swing.highest < 1.001 && Math.abs(high - 0.155) < 0.01,
+        'ring: the target raised by a stall comes back to 45 ms, a step a minute, each moving the pitch under 0.1 %, no underrun',
+        `target ${1000 * player.targetSeconds} ms, ${underruns} underruns, ` +
+        `pitch ${swing.lowest.toFixed(5)} to ${swing.highest.toFixed(5)}, lead after a piece ${(1000 * high).toFixed(1)} ms`);
 }
 
 if (failures) {

@@ -217,9 +217,13 @@ const RING_SECONDS = 4;
 // one block counts as run dry.
 const RENDER_QUANTUM = 128;
 // A jitter buffer's answer to running dry: the lead's low point is held
-// this much higher, up to the largest.
+// this much higher, up to the largest; after each minute without running
+// dry it comes back down by a step (which the loop follows within 0.1 % of
+// pitch), to where it started.
 const RING_TARGET_RAISE = 0.025;
 const RING_TARGET_LARGEST = 0.1;
+const RING_TARGET_CALM_SECONDS = 60;
+const RING_TARGET_STEP_DOWN = 0.005;
 // The lead jitters by the machine's lateness and the clock's device period
 // (about as much as the low point's target): smoothed longer, and steered
 // by a slower loop.
@@ -252,6 +256,8 @@ class Zeb4RingPlayer {
   constructor(context, targetSeconds) {
     this.context = context;
     this.targetSeconds = targetSeconds;  // the low point's
+    this.firstTarget = targetSeconds;
+    this.calmSince = 0;     // context seconds: the last time the target moved
     this.interval = RING_LONGEST_SPACING;  // the pieces' spacing, seconds
     this.stream = new Zeb4StreamPlayer(context.sampleRate, this.leadSeconds(),
                                        { loopRate: RING_LOOP_RATE, smoothingSeconds: RING_SMOOTHING_SECONDS });
@@ -279,6 +285,10 @@ class Zeb4RingPlayer {
     if (steered) {
       const since = now - this.lastTime;
       this.interval += (1 - Math.exp(-since / RING_SPACING_SECONDS)) * (since - this.interval);
+      if (now - this.calmSince > RING_TARGET_CALM_SECONDS && this.targetSeconds > this.firstTarget) {
+        this.targetSeconds = Math.max(this.firstTarget, this.targetSeconds - RING_TARGET_STEP_DOWN);
+        this.calmSince = now;
+      }
     } else {
       // Not started, or ran dry (and so stopped): a new source, with the
       // lead after this piece at its target.
@@ -286,6 +296,7 @@ class Zeb4RingPlayer {
         this.underruns++;
         this.targetSeconds = Math.min(RING_TARGET_LARGEST, this.targetSeconds + RING_TARGET_RAISE);
       }
+      this.calmSince = now;
       const piece = (stream.write - stream.base) / stream.inputRate;
       this.written = nowFrame + Math.max(RENDER_QUANTUM, Math.round((this.leadSeconds() - piece) * sampleRate));
       this.origin = this.written;
