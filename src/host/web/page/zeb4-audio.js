@@ -1,7 +1,9 @@
 // The sound card's stream on its way to the speakers. Each piece of the
 // card's 8-bit samples (about 16,129 a second) that the page receives is
-// resampled on the page's thread and scheduled as a buffer source right
-// after the one before, on the audio context's clock: the browser's audio
+// resampled on the page's thread and written into one looping ring buffer
+// ahead of its play position (Zeb4RingPlayer, where the browser plays such
+// writes), or else scheduled as a buffer source right after the one before
+// (Zeb4ScheduledPlayer), on the audio context's clock: the browser's audio
 // thread only plays what it was given, and no second audio thread (a
 // worklet) wakes for each device block and each piece.
 //

@@ -287,8 +287,9 @@
   // device's period and the machine's lateness) where pieces come 110 ms
   // apart: nothing but the machine wakes the page. Elsewhere each piece is
   // a buffer source of its own, scheduled LEAD_SECONDS ahead of the
-  // context's clock. The reader hears each sample that lead + the device's
-  // latency after the machine made it.
+  // context's clock. The reader hears each sample the lead after its piece
+  // (the ring's low point + 110 ms, or LEAD_SECONDS) + the device's latency
+  // after the machine made it.
   const DEVICE_SECONDS = 0.02;
   const LEAD_SECONDS = 0.12;
   const RING_LOW_SECONDS = 0.045;
