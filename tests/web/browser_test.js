@@ -287,7 +287,7 @@ async function soundPath(page) {
   check(held.silent && held.before && held.after && held.underruns === 1,
         'the ring held up for 0.5 s plays silence once its written sound ends, and the song after',
         JSON.stringify(held));
-  check(held.ring, 'this browser plays what is written into a playing buffer: the page plays the ring');
+  check(held.ring, 'this browser plays what is written into a playing buffer');
 }
 
 // Polls `test` (given the page's machine state) until it holds.
@@ -373,6 +373,10 @@ async function reader(browser, base, native) {
   await step('Enter: the Cover Story menu opens', ['Enter'],
              (state) => state.text !== nativeState('11-main-menu-1-by-mouse.json').text &&
                         state.mode === 3);
+  // The keys started the sound, on the path this browser can take.
+  const audioPath = await page.waitForFunction(() => window.zeb4.audioPath, { timeout: 5000 })
+    .then((handle) => handle.jsonValue(), () => null);
+  check(audioPath === 'ring', 'reader: the sound plays through the ring in this browser', audioPath);
   check(errors.length === 0, 'reader: no page errors', errors.join('; '));
   await page.close();
 }
