@@ -174,78 +174,120 @@ async function testMode(browser, base, native) {
   await page.close();
 }
 
-// The page's sound path in this browser: zeb4-tool render's song, fed to
-// the page's player in pieces as the machine makes them and scheduled on an
-// offline context at the card's rate, whose clock stops for each piece.
-// What it renders is the song, sample for sample but for the steering's
-// fractional phase: each second matches the song at one lag.
+// The page's sound paths in this browser: zeb4-tool render's song, fed to
+// a player in pieces as the machine makes them and played on an offline
+// context at the card's rate, whose clock stops for each piece: the chain
+// (a buffer source a piece) in pieces of about 48 ms, the ring (one looping
+// buffer written in place, its stop moved on with each piece) in pieces of
+// about 48 and of 111 ms. What it renders is the song, sample for sample
+// but for the steering's fractional phase: each second matches the song at
+// one lag. And the ring, held up, plays silence, not its old sound; the
+// page's test says this browser plays a ring.
 async function soundPath(page) {
   const SECONDS = 12;
-  const result = await page.evaluate(async (seconds) => {
-    await new Promise((resolve, reject) => {
+  const PATHS = [['chain', 6], ['ring', 6], ['ring', 14]];  // pieces of 128-frame blocks
+  await page.evaluate(() => {
+    // zeb4-tool render's song: its 8-bit samples and their rate.
+    window.songOfRender = async () => {
+      const bytes = new Uint8Array(await (await fetch('native/render.wav')).arrayBuffer());
+      const view = new DataView(bytes.buffer);
+      const song = { data: null, rate: 0 };
+      for (let at = 12; at + 8 <= bytes.length; at += 8 + view.getUint32(at + 4, true)) {
+        const id = String.fromCharCode(...bytes.subarray(at, at + 4));
+        if (id === 'fmt ') song.rate = view.getUint32(at + 12, true);
+        if (id === 'data') song.data = bytes.subarray(at + 8, at + 8 + view.getUint32(at + 4, true));
+      }
+      return song;
+    };
+    return new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = 'zeb4-audio.js';
       script.onload = resolve;
       script.onerror = reject;
       document.head.appendChild(script);
     });
-    const bytes = new Uint8Array(await (await fetch('native/render.wav')).arrayBuffer());
-    const view = new DataView(bytes.buffer);
-    let song = null;
-    let rate = 0;
-    for (let at = 12; at + 8 <= bytes.length; at += 8 + view.getUint32(at + 4, true)) {
-      const id = String.fromCharCode(...bytes.subarray(at, at + 4));
-      if (id === 'fmt ') rate = view.getUint32(at + 12, true);
-      if (id === 'data') song = bytes.subarray(at + 8, at + 8 + view.getUint32(at + 4, true));
-    }
-    const frames = seconds * rate;
-    const context = new OfflineAudioContext(1, frames, rate);
-    const player = new Zeb4ScheduledPlayer(context, 0.12);
-    const piece = 128 * 6;  // about 48 ms; an offline context stops at whole blocks
+  });
+  for (const [kind, blocks] of PATHS) {
+    const result = await page.evaluate(async (seconds, kind, blocks) => {
+      const song = await songOfRender();
+      const rate = song.rate;
+      const frames = seconds * rate;
+      const context = new OfflineAudioContext(1, frames, rate);
+      const player = kind === 'ring' ? new Zeb4RingPlayer(context, 0.045) : new Zeb4ScheduledPlayer(context, 0.12);
+      const piece = 128 * blocks;  // an offline context stops at whole blocks
+      let fed = 0;
+      for (let t = piece; t < frames; t += piece) {
+        context.suspend(t / rate).then(() => {
+          player.push(song.data.subarray(fed, t), rate);
+          fed = t;
+          context.resume();
+        });
+      }
+      const out = (await context.startRendering()).getChannelData(0);
+      // Each second after the first two, at its best lag (the lead: a tenth
+      // of a second or so), against the song.
+      const input = (i) => (song.data[i] - 128) / 128;
+      const worst = { snr: Infinity, lags: new Set() };
+      for (let second = 2; second < seconds - 1; second++) {
+        const from = second * rate;
+        let best = { error: Infinity, lag: -1 };
+        for (let lag = 0; lag < rate / 4; lag++) {
+          let error = 0;
+          for (let i = from; i < from + rate; i += 7) {  // a sparse look first
+            const d = out[i] - input(i - lag);
+            error += d * d;
+          }
+          if (error < best.error) best = { error, lag };
+        }
+        let error = 0;
+        let energy = 0;
+        for (let i = from; i < from + rate; i++) {
+          const d = out[i] - input(i - best.lag);
+          error += d * d;
+          energy += input(i - best.lag) * input(i - best.lag);
+        }
+        worst.snr = Math.min(worst.snr, 10 * Math.log10(energy / Math.max(error, 1e-12)));
+        worst.lags.add(best.lag);
+      }
+      return { snr: worst.snr, lags: [...worst.lags], underruns: player.underruns, rate };
+    }, SECONDS, kind, blocks);
+    const where = `the page's sound path (the ${kind}, pieces of ${(128 * blocks / result.rate * 1000).toFixed(0)} ms)`;
+    console.log(`# ${where}: worst second ${result.snr.toFixed(1)} dB over the difference, ` +
+                `lags ${result.lags.join(', ')}`);
+    check(result.underruns === 0, `${where} at ${result.rate} Hz plays without an underrun`,
+          result.underruns + ' underruns');
+    // A gap or an overlap between pieces, or a pitch off by a sample in
+    // 16,000 over a second, moves the lag within the second and costs its match.
+    check(result.snr > 30, `${where} plays zeb4-tool render's song (each second 30 dB over the difference)`,
+          `worst second ${result.snr.toFixed(1)} dB, lags ${result.lags.join(', ')}`);
+  }
+
+  // The ring held up for half a second from 1 s: once the written sound
+  // ends, silence until the pieces come again; then the song plays on.
+  const held = await page.evaluate(async () => {
+    const song = await songOfRender();
+    const rate = song.rate;
+    const context = new OfflineAudioContext(1, 3 * rate, rate);
+    const player = new Zeb4RingPlayer(context, 0.045);
+    const piece = 128 * 14;
     let fed = 0;
-    for (let t = piece; t < frames; t += piece) {
+    for (let t = piece; t < 3 * rate; t += piece) {
+      if (t > rate && t < 1.5 * rate) continue;
       context.suspend(t / rate).then(() => {
-        player.push(song.subarray(fed, t), rate);
+        player.push(song.data.subarray(fed, t), rate);
         fed = t;
         context.resume();
       });
     }
     const out = (await context.startRendering()).getChannelData(0);
-    // Each second after the first two, at its best lag (the lead: a tenth
-    // of a second or so), against the song.
-    const input = (i) => (song[i] - 128) / 128;
-    const worst = { snr: Infinity, lags: new Set() };
-    for (let second = 2; second < seconds - 1; second++) {
-      const from = second * rate;
-      let best = { error: Infinity, lag: -1 };
-      for (let lag = 0; lag < rate / 4; lag++) {
-        let error = 0;
-        for (let i = from; i < from + rate; i += 7) {  // a sparse look first
-          const d = out[i] - input(i - lag);
-          error += d * d;
-        }
-        if (error < best.error) best = { error, lag };
-      }
-      let error = 0;
-      let energy = 0;
-      for (let i = from; i < from + rate; i++) {
-        const d = out[i] - input(i - best.lag);
-        error += d * d;
-        energy += input(i - best.lag) * input(i - best.lag);
-      }
-      worst.snr = Math.min(worst.snr, 10 * Math.log10(energy / Math.max(error, 1e-12)));
-      worst.lags.add(best.lag);
-    }
-    return { snr: worst.snr, lags: [...worst.lags], underruns: player.underruns, rate };
-  }, SECONDS);
-  console.log(`# the page's sound path: worst second ${result.snr.toFixed(1)} dB over the difference, ` +
-              `lags ${result.lags.join(', ')}`);
-  check(result.underruns === 0, `the page's sound path at ${result.rate} Hz plays without an underrun`,
-        result.underruns + ' underruns');
-  // A gap or an overlap between buffers, or a pitch off by a sample in 16,000
-  // over a second, moves the lag within the second and costs its match.
-  check(result.snr > 30, "the page's sound path plays zeb4-tool render's song (each second 30 dB over the difference)",
-        `worst second ${result.snr.toFixed(1)} dB, lags ${result.lags.join(', ')}`);
+    const loud = (from, to) => out.subarray(Math.round(from * rate), Math.round(to * rate)).some((v) => v !== 0);
+    return { silent: !loud(1.25, 1.5), before: loud(0.5, 1), after: loud(2, 3), underruns: player.underruns,
+             ring: await Zeb4RingPlayer.playsWrites(OfflineAudioContext) };
+  });
+  check(held.silent && held.before && held.after && held.underruns === 1,
+        'the ring held up for 0.5 s plays silence once its written sound ends, and the song after',
+        JSON.stringify(held));
+  check(held.ring, 'this browser plays what is written into a playing buffer');
 }
 
 // Polls `test` (given the page's machine state) until it holds.
@@ -331,6 +373,10 @@ async function reader(browser, base, native) {
   await step('Enter: the Cover Story menu opens', ['Enter'],
              (state) => state.text !== nativeState('11-main-menu-1-by-mouse.json').text &&
                         state.mode === 3);
+  // The keys started the sound, on the path this browser can take.
+  const audioPath = await page.waitForFunction(() => window.zeb4.audioPath, { timeout: 5000 })
+    .then((handle) => handle.jsonValue(), () => null);
+  check(audioPath === 'ring', 'reader: the sound plays through the ring in this browser', audioPath);
   check(errors.length === 0, 'reader: no page errors', errors.join('; '));
   await page.close();
 }

@@ -1,7 +1,9 @@
 // The sound card's stream on its way to the speakers. Each piece of the
 // card's 8-bit samples (about 16,129 a second) that the page receives is
-// resampled on the page's thread and scheduled as a buffer source right
-// after the one before, on the audio context's clock: the browser's audio
+// resampled on the page's thread and written into one looping ring buffer
+// ahead of its play position (Zeb4RingPlayer, where the browser plays such
+// writes), or else scheduled as a buffer source right after the one before
+// (Zeb4ScheduledPlayer), on the audio context's clock: the browser's audio
 // thread only plays what it was given, and no second audio thread (a
 // worklet) wakes for each device block and each piece.
 //
@@ -32,15 +34,14 @@ const TAPS = 4;
 // a linear blend would dull the treble as the phase drifts) at a steered
 // ratio out.
 class Zeb4StreamPlayer {
-  constructor(outputRate, targetSeconds) {
+  constructor(outputRate, targetSeconds, { loopRate = STEER_LOOP_RATE, smoothingSeconds = STEER_SMOOTHING_SECONDS } = {}) {
     this.outputRate = outputRate;
-    this.targetSeconds = targetSeconds;
+    this.loopRate = loopRate;
+    this.smoothingSeconds = smoothingSeconds;
     this.inputRate = 16129;
-    this.targetFill = Math.round(targetSeconds * this.inputRate);  // input samples
     // The lead's error e moves at -(correction - 1) / targetSeconds a second:
-    // these gains put both of the loop's poles at -STEER_LOOP_RATE.
-    this.proportional = 2 * STEER_LOOP_RATE * targetSeconds;
-    this.integral = STEER_LOOP_RATE * STEER_LOOP_RATE * targetSeconds;
+    // retarget's gains put both of the loop's poles at -loopRate.
+    this.retarget(targetSeconds);  // targetFill: input samples
     this.fifo = new Float32Array(1 << 16);
     this.mask = this.fifo.length - 1;
     this.base = 0;            // the cubic's first sample (a running count)
@@ -67,17 +68,21 @@ class Zeb4StreamPlayer {
     this.write = w;
   }
 
-  // `queued`: input samples' worth already scheduled ahead of the clock.
-  steer(seconds, queued) {
-    let fill = this.write - this.base;
-    if (fill + queued > LEAD_OVERFULL * this.targetFill) {
-      const cut = Math.max(0, Math.min(fill - TAPS, fill + queued - this.targetFill));
-      this.dropped += cut;
-      this.base += cut;
-      fill -= cut;
-    }
-    const error = (fill + queued - this.targetFill) / this.targetFill;
-    this.smoothedError += (1 - Math.exp(-seconds / STEER_SMOOTHING_SECONDS)) *
+  // Drops the oldest input so that `lead` + what the FIFO holds (input
+  // samples) is `keep`: the machine caught up after a stall, and playing
+  // all of it would only add to the latency.
+  cut(lead, keep) {
+    const fill = this.write - this.base;
+    const cut = Math.max(0, Math.min(fill - TAPS, fill + lead - keep));
+    this.dropped += cut;
+    this.base += cut;
+  }
+
+  // Steers the ratio so that `lead` (input samples), measured `seconds`
+  // after the last measurement, moves to the target.
+  steer(seconds, lead) {
+    const error = (lead - this.targetFill) / this.targetFill;
+    this.smoothedError += (1 - Math.exp(-seconds / this.smoothingSeconds)) *
                           (error - this.smoothedError);
     this.drift = Math.max(-STEER_LARGEST, Math.min(STEER_LARGEST,
         this.drift + this.integral * seconds * this.smoothedError));
@@ -85,10 +90,28 @@ class Zeb4StreamPlayer {
         this.proportional * this.smoothedError + this.drift));
   }
 
-  // Everything the FIFO holds, resampled (but the cubic's last samples,
-  // which the next piece continues from).
+  // A new target for the lead; the gains follow it, so the loop stays
+  // critically damped at the same rate.
+  retarget(targetSeconds) {
+    this.targetSeconds = targetSeconds;
+    this.targetFill = Math.round(targetSeconds * this.inputRate);
+    this.proportional = 2 * this.loopRate * targetSeconds;
+    this.integral = this.loopRate * this.loopRate * targetSeconds;
+  }
+
+  // Everything the FIFO holds, resampled, steered by the lead after the
+  // piece: `queued` input samples' worth already scheduled ahead of the
+  // clock, and what the FIFO holds.
   take(queued) {
-    this.steer(this.taken / this.outputRate, queued);
+    const fill = this.write - this.base;
+    if (fill + queued > LEAD_OVERFULL * this.targetFill) this.cut(queued, this.targetFill);
+    this.steer(this.taken / this.outputRate, this.write - this.base + queued);
+    return this.resample();
+  }
+
+  // Everything the FIFO holds, resampled at the steered ratio (but the
+  // cubic's last samples, which the next piece continues from).
+  resample() {
     const step = this.inputRate / this.outputRate * this.correction;
     const last = this.write - this.base - TAPS;  // the last usable offset
     const count = last < 0 ? 0 : Math.floor((last - this.position) / step) + 1;
@@ -118,6 +141,32 @@ class Zeb4StreamPlayer {
   }
 }
 
+// The lead over time, for the latency: between two pieces it falls
+// linearly from what the last one left to what the next one finds.
+class Zeb4LeadAverage {
+  constructor() {
+    this.area = 0;         // frame-seconds
+    this.time = 0;         // seconds
+    this.lastLead = 0;     // frames
+    this.lastTime = -1;    // context seconds; -1: none since a (re)start
+  }
+
+  // At context time `now` a piece finds `before` frames ahead of the clock
+  // and leaves `after`.
+  add(now, before, after) {
+    if (this.lastTime >= 0) {
+      this.area += (this.lastLead + before) / 2 * (now - this.lastTime);
+      this.time += now - this.lastTime;
+    }
+    this.lastTime = now;
+    this.lastLead = after;
+  }
+
+  restart() { this.lastTime = -1; }
+
+  seconds(sampleRate) { return this.time > 0 ? this.area / this.time / sampleRate : 0; }
+}
+
 // The stream scheduled on a context: `context` needs sampleRate,
 // currentTime, destination, createBuffer and createBufferSource.
 class Zeb4ScheduledPlayer {
@@ -127,12 +176,7 @@ class Zeb4ScheduledPlayer {
     this.targetSeconds = targetSeconds;
     this.endFrame = -1;       // the context frame where the scheduled sound ends; -1: not started
     this.underruns = 0;
-    // The lead over time, for the latency: between two pieces it falls
-    // linearly from what the last one left to what the next one finds.
-    this.leadArea = 0;        // frame-seconds
-    this.leadTime = 0;        // seconds
-    this.lastLead = 0;        // frames
-    this.lastTime = -1;       // context seconds
+    this.lead = new Zeb4LeadAverage();
   }
 
   push(samples, rate) {
@@ -147,16 +191,11 @@ class Zeb4ScheduledPlayer {
       if (this.endFrame >= 0) this.underruns++;
       const piece = (stream.write - stream.base) / stream.inputRate * sampleRate;
       this.endFrame = nowFrame + Math.max(0, Math.round(this.targetSeconds * sampleRate - piece));
-      this.lastTime = -1;
+      this.lead.restart();
     }
     const lead = this.endFrame - nowFrame;
     const out = stream.take(lead / sampleRate * stream.inputRate);
-    if (this.lastTime >= 0) {
-      this.leadArea += (this.lastLead + lead) / 2 * (now - this.lastTime);
-      this.leadTime += now - this.lastTime;
-    }
-    this.lastTime = now;
-    this.lastLead = lead + out.length;
+    this.lead.add(now, lead, lead + out.length);
     if (out.length === 0) return;
     const buffer = this.context.createBuffer(1, out.length, sampleRate);
     buffer.copyToChannel(out, 0);
@@ -169,13 +208,164 @@ class Zeb4ScheduledPlayer {
 
   // The scheduled sound's average lead over the context's clock, in seconds.
   averageLead() {
-    return this.leadTime > 0 ? this.leadArea / this.leadTime / this.context.sampleRate : 0;
+    return this.lead.seconds(this.context.sampleRate);
+  }
+}
+
+// The ring: a buffer of a few seconds, so that a stall never wraps onto
+// sound not yet played.
+const RING_SECONDS = 4;
+// The audio thread may be rendering the block at the clock: a lead under
+// one block counts as run dry.
+const RENDER_QUANTUM = 128;
+// A jitter buffer's answer to running dry: the lead's low point is held
+// this much higher, up to the largest; after each minute without running
+// dry it comes back down by a step (which the loop follows within 0.1 % of
+// pitch), to where it started.
+const RING_TARGET_RAISE = 0.025;
+const RING_TARGET_LARGEST = 0.1;
+const RING_TARGET_CALM_SECONDS = 60;
+const RING_TARGET_STEP_DOWN = 0.005;
+// The lead jitters by the machine's lateness and the clock's device period
+// (about as much as the low point's target): smoothed longer, and steered
+// by a slower loop.
+const RING_SMOOTHING_SECONDS = 2;
+const RING_LOOP_RATE = 0.05;  // rad/s
+// The longest spacing between pieces the machine's waking leaves (at a
+// still screen); a machine held up longer runs the sound dry, and the
+// target is raised. The pieces' spacing is learnt over about a second
+// (time-weighted, so that a piece brought early by a key counts little)
+// for cutting a catch-up back.
+const RING_LONGEST_SPACING = 0.11;
+const RING_SPACING_SECONDS = 1;
+
+// The stream written into one looping buffer source, in place: where the
+// browser plays what is written into a buffer after it was handed to a
+// source (Chromium shares the buffer's memory; Zeb4RingPlayer.playsWrites
+// tells), no source ends for each piece, and so no task wakes the page's
+// thread for it. Each piece is written at the end of the written sound,
+// and the source's stop is moved there: held up, the page plays silence,
+// never the ring's old sound.
+//
+// The steering holds the lead's low point, where the longest spacing
+// between pieces leaves it, at a small target (the device's period and the
+// machine's lateness): the lead after each piece is held at the target and
+// the spacing. Pieces coming more often (the screen changing) then find a
+// higher low point; the latency stays where it was, and so does the
+// pitch. `context` needs what the scheduled player's does, and
+// createBuffer's getChannelData.
+class Zeb4RingPlayer {
+  constructor(context, targetSeconds) {
+    this.context = context;
+    this.targetSeconds = targetSeconds;  // the low point's
+    this.firstTarget = targetSeconds;
+    this.calmSince = 0;     // context seconds: the last time the target moved
+    this.interval = RING_LONGEST_SPACING;  // the pieces' spacing, seconds
+    this.stream = new Zeb4StreamPlayer(context.sampleRate, this.leadSeconds(),
+                                       { loopRate: RING_LOOP_RATE, smoothingSeconds: RING_SMOOTHING_SECONDS });
+    this.ring = context.createBuffer(1, Math.round(RING_SECONDS * context.sampleRate), context.sampleRate);
+    this.data = this.ring.getChannelData(0);
+    this.source = null;
+    this.origin = 0;        // the context frame where the source plays the ring's first frame
+    this.written = -1;      // the context frame where the written sound ends; -1: not started
+    this.lastTime = -1;     // context seconds of the last piece
+    this.underruns = 0;
+    this.lead = new Zeb4LeadAverage();
+  }
+
+  // The lead after a piece that the steering holds.
+  leadSeconds() { return this.targetSeconds + RING_LONGEST_SPACING; }
+
+  push(samples, rate) {
+    const stream = this.stream;
+    const sampleRate = this.context.sampleRate;
+    const now = this.context.currentTime;
+    const nowFrame = Math.ceil(now * sampleRate);
+    stream.push(samples, rate);
+    const toInput = stream.inputRate / sampleRate;
+    const steered = this.written >= nowFrame + RENDER_QUANTUM;
+    if (steered) {
+      const since = now - this.lastTime;
+      this.interval += (1 - Math.exp(-since / RING_SPACING_SECONDS)) * (since - this.interval);
+      if (now - this.calmSince > RING_TARGET_CALM_SECONDS && this.targetSeconds > this.firstTarget) {
+        this.targetSeconds = Math.max(this.firstTarget, this.targetSeconds - RING_TARGET_STEP_DOWN);
+        this.calmSince = now;
+      }
+    } else {
+      // Not started, or ran dry (and so stopped): a new source, with the
+      // lead after this piece at its target.
+      if (this.written >= 0) {
+        this.underruns++;
+        this.targetSeconds = Math.min(RING_TARGET_LARGEST, this.targetSeconds + RING_TARGET_RAISE);
+      }
+      this.calmSince = now;
+      const piece = (stream.write - stream.base) / stream.inputRate;
+      this.written = nowFrame + Math.max(RENDER_QUANTUM, Math.round((this.leadSeconds() - piece) * sampleRate));
+      this.origin = this.written;
+      this.source = this.context.createBufferSource();
+      this.source.buffer = this.ring;
+      this.source.loop = true;
+      this.source.connect(this.context.destination);
+      this.source.start(this.origin / sampleRate);
+      this.lead.restart();
+    }
+    if (Math.abs(this.leadSeconds() - stream.targetSeconds) > 0.001) stream.retarget(this.leadSeconds());
+    const before = this.written - nowFrame;
+    const queued = before * toInput;
+    // A catch-up after a stall is cut back to the target.
+    if (queued + stream.write - stream.base > stream.targetFill + this.interval * stream.inputRate) {
+      stream.cut(queued, stream.targetFill);
+    }
+    // Weighted by the time since the last piece: one that a key brought
+    // early says little.
+    if (steered) stream.steer(now - this.lastTime, queued + stream.write - stream.base);
+    this.lastTime = now;
+    const out = stream.resample();
+    this.writeOut(out);
+    this.lead.add(now, before, before + out.length);
+  }
+
+  // Writes `out` at the end of the written sound and stops the source there.
+  writeOut(out) {
+    const data = this.data;
+    const size = data.length;
+    const at = (this.written - this.origin) % size;
+    const first = Math.min(out.length, size - at);
+    data.set(out.subarray(0, first), at);
+    data.set(out.subarray(first), 0);
+    this.written += out.length;
+    this.source.stop(this.written / this.context.sampleRate);
+  }
+
+  // The lead's average over the context's clock, in seconds.
+  averageLead() {
+    return this.lead.seconds(this.context.sampleRate);
+  }
+
+  // Whether this browser plays what is written into a buffer after a
+  // source took it: an offline context renders a source of zeros, and
+  // the buffer is filled while its clock is stopped a quarter of the way.
+  static async playsWrites(OfflineContext) {
+    const rate = 16129;
+    const context = new OfflineContext(1, 1024, rate);
+    const buffer = context.createBuffer(1, 1024, rate);
+    const source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(context.destination);
+    source.start(0);
+    context.suspend(256 / rate).then(() => {
+      buffer.getChannelData(0).fill(0.5);
+      context.resume();
+    });
+    const rendered = await context.startRendering();
+    return rendered.getChannelData(0)[900] === 0.5;
   }
 }
 
 if (typeof module === 'object' && module.exports) {
-  module.exports = { Zeb4StreamPlayer, Zeb4ScheduledPlayer };  // Node, for the tests
+  module.exports = { Zeb4StreamPlayer, Zeb4ScheduledPlayer, Zeb4RingPlayer };  // Node, for the tests
 } else {
   self.Zeb4StreamPlayer = Zeb4StreamPlayer;
   self.Zeb4ScheduledPlayer = Zeb4ScheduledPlayer;
+  self.Zeb4RingPlayer = Zeb4RingPlayer;
 }

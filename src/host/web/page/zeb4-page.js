@@ -25,9 +25,10 @@
     states: {},             // test mode: name -> JSON text
     sound: [],              // test mode: the sound card's bytes, in chunks
     audio: 'off',           // off, waiting (for the reader's first input), playing
+    audioPath: null,        // once playing: 'ring' (one looping buffer) or 'chain' (a buffer a piece)
     underruns: 0,
     audioReports: 0,
-    audioPosts: 0,          // pieces of the stream scheduled
+    audioPosts: 0,          // pieces of the stream played
     latency: null,          // the sound's: {leadMs, baseMs, outputMs, rate} once playing
     console: '',
     exitStatus: null,
@@ -280,13 +281,18 @@
   // stream is dropped: the music starts from where the magazine is.
   //
   // The context runs at the card's own rate where the browser allows, with a
-  // short device buffer; after each piece (about 50 ms apart) the sound is
-  // scheduled LEAD_SECONDS ahead of the context's clock: the reader hears
-  // each sample that much + the device's latency after the machine made it,
-  // and a piece up to about 90 ms after the one before still finds sound
-  // playing.
+  // short device buffer. Where the browser plays what is written into a
+  // playing buffer (Zeb4RingPlayer.playsWrites), the sound goes into one
+  // looping ring, whose lead's low point is held at RING_LOW_SECONDS (the
+  // device's period and the machine's lateness) where pieces come 110 ms
+  // apart: nothing but the machine wakes the page. Elsewhere each piece is
+  // a buffer source of its own, scheduled LEAD_SECONDS ahead of the
+  // context's clock. The reader hears each sample the lead after its piece
+  // (the ring's low point + 110 ms, or LEAD_SECONDS) + the device's latency
+  // after the machine made it.
   const DEVICE_SECONDS = 0.02;
   const LEAD_SECONDS = 0.12;
+  const RING_LOW_SECONDS = 0.045;
   const REPORT_SECONDS = 1;  // how often window.zeb4 learns the underruns and latency
   let audioContext = null;
   let audioSink = null;  // (Uint8Array, rate) -> void, once playing
@@ -307,8 +313,12 @@
     audioContext = openContext(Context);
     const script = document.createElement('script');
     script.src = 'zeb4-audio.js';
-    script.onload = () => {
-      const player = new window.Zeb4ScheduledPlayer(audioContext, LEAD_SECONDS);
+    script.onload = async () => {
+      const Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+      const ring = Offline ? await window.Zeb4RingPlayer.playsWrites(Offline).catch(() => false) : false;
+      const player = ring ? new window.Zeb4RingPlayer(audioContext, RING_LOW_SECONDS)
+                          : new window.Zeb4ScheduledPlayer(audioContext, LEAD_SECONDS);
+      status.audioPath = ring ? 'ring' : 'chain';
       let reportedAt = 0;
       audioSink = (samples, rate) => {
         player.push(samples, rate);
