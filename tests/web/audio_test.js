@@ -7,7 +7,7 @@
 // purity, at the card's own rate (where the page opens its context) and at
 // 48 kHz (where a browser refuses that rate); after a stall it plays on.
 // The ring (one looping buffer written in place) on a stand-in whose render
-// reads the ring: pieces every 55 and 110 ms, switching, ragged and early,
+// reads the ring: pieces every 55 and 80 ms, switching, ragged and early,
 // without an underrun, at one latency and pitch; held up, it plays silence,
 // never its old sound.
 //
@@ -298,9 +298,9 @@ function playRing({ outputRate = CARD_RATE, signal, seconds, pieceMs, jitterMs =
 }
 
 // Pitch, level and purity through the ring, at both rates, with pieces of
-// 55 and of 110 ms.
+// 55 and of 80 ms.
 for (const [outputRate, frequency, offLimit, lowestLimit, spreadLimit] of TONES) {
-  for (const ms of [55, 110]) {
+  for (const ms of [55, 80]) {
     const { out, player, context } = playRing({ outputRate, signal: sine(frequency), seconds: 12, pieceMs: () => ms });
     const { offDb, lowest, highest } = lastSeconds(out, outputRate, frequency);
     const where = `ring: ${frequency} Hz played at ${outputRate} Hz in pieces of ${ms} ms`;
@@ -312,18 +312,18 @@ for (const [outputRate, frequency, offLimit, lowestLimit, spreadLimit] of TONES)
   }
 }
 
-// A minute each: pieces every 55 ms (the screen changing), every 110 ms (a
+// A minute each: pieces every 55 ms (the screen changing), every 80 ms (a
 // still screen), switching between the two every 5 s, with early ones at
 // keys, and twice as ragged. A sample plays as long after the machine made
 // it at either spacing (the lead after a piece), so a change of spacing
-// moves neither the latency nor the pitch; at 110 ms the lead's low point
+// moves neither the latency nor the pitch; at 80 ms the lead's low point
 // is at its target.
 const RING_RUNS = [
   ['every 55 +- 8 ms', { pieceMs: () => 55 }],
-  ['every 110 +- 8 ms', { pieceMs: () => 110 }, true],
-  ['every 110 +- 16 ms, with early ones at keys', { pieceMs: () => 110, jitterMs: 16, early: true }, true],
-  ['switching between 55 and 110 ms every 5 s, with early ones', {
-    pieceMs: (now) => (Math.floor(now / 5) % 2 ? 110 : 55), early: true }],
+  ['every 80 +- 8 ms', { pieceMs: () => 80 }, true],
+  ['every 80 +- 16 ms, with early ones at keys', { pieceMs: () => 80, jitterMs: 16, early: true }, true],
+  ['switching between 55 and 80 ms every 5 s, with early ones', {
+    pieceMs: (now) => (Math.floor(now / 5) % 2 ? 80 : 55), early: true }],
 ];
 for (const [what, options, still] of RING_RUNS) {
   const run = playRing({ signal: sine(440), seconds: 60, ...options });
@@ -333,8 +333,10 @@ for (const [what, options, still] of RING_RUNS) {
         `${player.underruns} underruns, ${run.context.stale} stale frames`);
   check(run.swing.lowest > 0.999 && run.swing.highest < 1.001, '... the steering moves the pitch by under 0.1 %',
         `${run.swing.lowest.toFixed(5)} to ${run.swing.highest.toFixed(5)}`);
-  check(Math.abs(run.high - 0.155) < 0.01, '... a sample plays 155 ms (45 + 110) after the machine made it, +- 10 ms',
+  check(Math.abs(run.high - 0.125) < 0.01, '... a sample plays 125 ms (45 + 80) after the machine made it, +- 10 ms',
         `median ${(1000 * run.high).toFixed(1)} ms`);
+  check(Math.abs(player.madeToPlayed() - run.high) < 0.005, '... and the player reports that as its latency',
+        `${(1000 * player.madeToPlayed()).toFixed(1)} ms reported`);
   if (still) {
     check(Math.abs(run.low - 0.045) < 0.01, "... the lead's low point is at its target of 45 ms, +- 10 ms",
           `median ${(1000 * run.low).toFixed(1)} ms`);
@@ -347,7 +349,7 @@ for (const [what, options, still] of RING_RUNS) {
 // (silence, not the ring's old sound), a new one starts with the lead
 // restored, and the catch-up is cut back.
 {
-  const { out, player, context, underruns } = playRing({ signal: sine(997), seconds: 5, pieceMs: () => 110,
+  const { out, player, context, underruns } = playRing({ signal: sine(997), seconds: 5, pieceMs: () => 80,
                                                          stall: [2, 2.5], measure: [3, 5] });
   let silent = 0;
   for (let f = Math.round(2.2 * CARD_RATE); f < Math.round(2.45 * CARD_RATE); f++) if (out[f] === 0) silent++;
@@ -368,10 +370,10 @@ for (const [what, options, still] of RING_RUNS) {
 // After running dry the raised target comes back down in steps, within
 // 0.1 % of pitch and without running dry again.
 {
-  const { player, swing, underruns, high } = playRing({ signal: sine(440), seconds: 400, pieceMs: () => 110,
+  const { player, swing, underruns, high } = playRing({ signal: sine(440), seconds: 400, pieceMs: () => 80,
                                                         stall: [2, 2.5], measure: [300, 400] });
   check(Math.abs(player.targetSeconds - 0.045) < 1e-9 && underruns === 0 &&
-        swing.lowest > 0.999 && swing.highest < 1.001 && Math.abs(high - 0.155) < 0.01,
+        swing.lowest > 0.999 && swing.highest < 1.001 && Math.abs(high - 0.125) < 0.01,
         'ring: the target raised by a stall comes back to 45 ms, a step a minute, each moving the pitch under 0.1 %, no underrun',
         `target ${1000 * player.targetSeconds} ms, ${underruns} underruns, ` +
         `pitch ${swing.lowest.toFixed(5)} to ${swing.highest.toFixed(5)}, lead after a piece ${(1000 * high).toFixed(1)} ms`);

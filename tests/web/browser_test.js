@@ -179,13 +179,13 @@ async function testMode(browser, base, native) {
 // context at the card's rate, whose clock stops for each piece: the chain
 // (a buffer source a piece) in pieces of about 48 ms, the ring (one looping
 // buffer written in place, its stop moved on with each piece) in pieces of
-// about 48 and of 111 ms. What it renders is the song, sample for sample
+// about 48 and of 79 ms. What it renders is the song, sample for sample
 // but for the steering's fractional phase: each second matches the song at
 // one lag. And the ring, held up, plays silence, not its old sound; the
 // page's test says this browser plays a ring.
 async function soundPath(page) {
   const SECONDS = 12;
-  const PATHS = [['chain', 6], ['ring', 6], ['ring', 14]];  // pieces of 128-frame blocks
+  const PATHS = [['chain', 6], ['ring', 6], ['ring', 10]];  // pieces of 128-frame blocks
   await page.evaluate(() => {
     // zeb4-tool render's song: its 8-bit samples and their rate.
     window.songOfRender = async () => {
@@ -269,7 +269,7 @@ async function soundPath(page) {
     const rate = song.rate;
     const context = new OfflineAudioContext(1, 3 * rate, rate);
     const player = new Zeb4RingPlayer(context, 0.045);
-    const piece = 128 * 14;
+    const piece = 128 * 10;
     let fed = 0;
     for (let t = piece; t < 3 * rate; t += piece) {
       if (t > rate && t < 1.5 * rate) continue;

@@ -212,13 +212,16 @@ const underrunsOf = (page) => page.evaluate(() => ({
   p: window.zeb4.audioPosts, latency: window.zeb4.latency,
 }));
 
-// The sound's latency as the page gives it: the scheduled sound's average
-// lead over the context's clock, and the context's and the device's latency.
+// The sound's latency as the page gives it: how long after the machine made
+// a sample the context plays it (the lead after the sample's piece), and the
+// context's and the device's latency.
 function latencyOf(audio) {
   const l = audio.latency;
   if (!l) return 'latency not reported';
-  return `latency ${(l.leadMs + l.baseMs + l.outputMs).toFixed(0)} ms (lead ${l.leadMs.toFixed(0)} ms, ` +
-         `context ${l.baseMs.toFixed(1)} ms, output ${l.outputMs.toFixed(1)} ms, at ${l.rate} Hz)`;
+  const device = l.baseMs + l.outputMs;
+  return `a sample heard ${(l.madeToPlayedMs + device).toFixed(0)} ms after the machine made it ` +
+         `(${l.madeToPlayedMs.toFixed(0)} ms in the page, context ${l.baseMs.toFixed(1)} ms, ` +
+         `output ${l.outputMs.toFixed(1)} ms, at ${l.rate} Hz; average lead ${l.leadMs.toFixed(0)} ms)`;
 }
 
 // The waiting main menu's CPU alone, with music and without, run after run.

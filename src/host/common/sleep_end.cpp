@@ -18,8 +18,10 @@ Nanos sleep_end(const platform::Scheduler& due, Nanos deadline, const SleepFacts
       std::min({due.due(Event::kTypematic), due.due(Event::kTimeLimit), facts.service_due});
   const Nanos soft = std::min(tick, chunk);
   if (soft == platform::kNever) return std::max(deadline, firm);
-  if (facts.screen_still)
-    return std::max(deadline, std::min(firm, std::max(soft, facts.last_wake + kStillWakeInterval)));
+  if (facts.still_wake_interval > 0) {
+    const Nanos late = std::max(soft, facts.last_wake + facts.still_wake_interval);
+    return std::max(deadline, std::min(firm, late));
+  }
   const Nanos chunk_end = chunk == platform::kNever ? chunk : chunk + kLongestChunkDelay;
   return std::max(deadline, std::min({firm, tick, chunk_end}));
 }

@@ -15,17 +15,15 @@ namespace zeb4::host {
 // asked, so a sleep that would end for one of its chunks may run on to the
 // next other event, by this much at most. The host's sound lead covers it.
 inline constexpr platform::Nanos kLongestChunkDelay = 20 * platform::kNanosPerMilli;
-// At a still screen the timer's ticks change nothing the reader sees now:
-// sleeps over ticks and chunks end this long after the last wake-up at the
-// earliest, about every second tick, and the ticks run late, in order.
-inline constexpr platform::Nanos kStillWakeInterval = 110 * platform::kNanosPerMilli;
 
 struct SleepFacts {
   // When the host next wants service; it may be later than the machine's
   // slot for it (a look at the screen the sleep has just taken).
   platform::Nanos service_due = platform::kNever;
-  // No frame has changed for a while.
-  bool screen_still = false;
+  // At a still screen the timer's ticks change nothing the reader sees at
+  // once: sleeps over ticks and chunks end no sooner than this after the
+  // last wake-up, and the ticks run late, in order. 0: they keep their time.
+  platform::Nanos still_wake_interval = 0;
   // Machine time of the host clock when the last sleep ended.
   platform::Nanos last_wake = 0;
 };

@@ -32,7 +32,7 @@ EM_JS(void, zeb4_page_wait, (double ms), {
 });
 EM_JS(void, zeb4_page_wake, (), { Module.page.wake(); });
 EM_JS(int, zeb4_page_wants_snapshot, (), { return Module.page.takeSnapshotRequest(); });
-EM_JS(int, zeb4_page_takes_late_sound, (), { return Module.page.takesLateSound(); });
+EM_JS(double, zeb4_page_sound_spacing_ms, (), { return Module.page.soundSpacingMs(); });
 // clang-format on
 
 namespace zeb4::host::web {
@@ -78,8 +78,8 @@ void send_state(std::string_view name, std::string_view json) {
   zeb4_page_state(std::string(name).c_str(), std::string(json).c_str());
 }
 
-bool page_takes_late_sound() {
-  return zeb4_page_takes_late_sound() != 0;
+double page_sound_spacing_ms() {
+  return zeb4_page_sound_spacing_ms();
 }
 
 bool page_wants_snapshot() {

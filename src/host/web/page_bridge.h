@@ -22,10 +22,11 @@ void send_host_error(std::string_view text);
 void send_shot(std::string_view name, const platform::Frame& frame);
 void send_state(std::string_view name, std::string_view json);
 
-// Whether the page's sound lets the machine wake late: a ring it writes
-// ahead into takes any piece at any time, as no sound does; a chain of
-// buffers plays each piece as its own, and wakes the page as each ends.
-bool page_takes_late_sound();
+// How long the page's sound lets the machine sleep without handing it a
+// piece, in milliseconds: a ring it writes ahead into says how far ahead it
+// writes; no sound, infinity; a chain of buffers, which plays each piece as
+// its own and wakes the page as each ends, 0.
+double page_sound_spacing_ms();
 
 // Whether the page has asked for the machine's state (it gets it through
 // send_state as "snapshot").

@@ -28,6 +28,10 @@ constexpr double kShortestSleepMs = 1.0;
 // run late (host/common/sleep_end.h). Shorter pauses are a redraw's or a
 // fade's steps, which keep their pace.
 constexpr Nanos kStillAfter = 500 * platform::kNanosPerMilli;
+// At a still screen the machine wakes this often at the least (about every
+// second tick), or as often as the page's sound needs a piece: a change a
+// tick brings shows at most this late.
+constexpr Nanos kLongestStillWake = 110 * platform::kNanosPerMilli;
 // A machine busy for this long without sleeping yields anyway, so that the
 // page stays responsive and input gets in.
 constexpr double kLongestBusyMs = 50.0;
@@ -139,9 +143,9 @@ void WebHost::sleep_until(Nanos deadline) {
     next_present_ = now + kPresentInterval;
     service_due = std::min(service_due, machine_->next_display_flip());
   }
-  const bool still = !changed_since_shown(*machine_) && now >= last_present_ + kStillAfter &&
-                     page_takes_late_sound();
-  const Nanos wake = sleep_end(machine_->scheduler(), deadline, {service_due, still, last_wake_});
+  const bool still = !changed_since_shown(*machine_) && now >= last_present_ + kStillAfter;
+  const Nanos wake = sleep_end(machine_->scheduler(), deadline,
+                               {service_due, still ? still_wake_interval() : 0, last_wake_});
   auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
                                                              std::chrono::steady_clock::now());
   if (remaining.count() < kShortestSleepMs) {
@@ -154,6 +158,13 @@ void WebHost::sleep_until(Nanos deadline) {
   wait_for_page(remaining.count());
   last_yield_ms_ = page_now_ms();
   last_wake_ = machine_->scheduler().host_clock();
+}
+
+Nanos WebHost::still_wake_interval() {
+  const double sound_ms = page_sound_spacing_ms();
+  return sound_ms * platform::kNanosPerMilli >= double(kLongestStillWake)
+             ? kLongestStillWake
+             : Nanos(sound_ms * platform::kNanosPerMilli);
 }
 
 void WebHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {

@@ -57,6 +57,8 @@ class WebHost : public platform::HostLink {
   // Draws the frame changed_since_shown() last looked at.
   void present(platform::Machine& machine);
   void send_pending_audio();
+  // How late the timer's ticks may run at a still screen.
+  platform::Nanos still_wake_interval();
 
   platform::Machine* machine_ = nullptr;
   std::deque<PageEvent> pending_;

@@ -149,11 +149,15 @@ class Zeb4LeadAverage {
     this.time = 0;         // seconds
     this.lastLead = 0;     // frames
     this.lastTime = -1;    // context seconds; -1: none since a (re)start
+    this.afterArea = 0;    // frames x frames: each piece's frames times the lead it leaves
+    this.pieceFrames = 0;
   }
 
   // At context time `now` a piece finds `before` frames ahead of the clock
   // and leaves `after`.
   add(now, before, after) {
+    this.afterArea += (after - before) * after;
+    this.pieceFrames += after - before;
     if (this.lastTime >= 0) {
       this.area += (this.lastLead + before) / 2 * (now - this.lastTime);
       this.time += now - this.lastTime;
@@ -165,6 +169,12 @@ class Zeb4LeadAverage {
   restart() { this.lastTime = -1; }
 
   seconds(sampleRate) { return this.time > 0 ? this.area / this.time / sampleRate : 0; }
+
+  // The lead after its piece, averaged over the samples: with the machine
+  // on the clock, each sample of a piece plays that long after the machine
+  // made it (the piece's first one waited longest in the machine and plays
+  // soonest after the piece).
+  afterSeconds(sampleRate) { return this.pieceFrames > 0 ? this.afterArea / this.pieceFrames / sampleRate : 0; }
 }
 
 // The stream scheduled on a context: `context` needs sampleRate,
@@ -210,6 +220,11 @@ class Zeb4ScheduledPlayer {
   averageLead() {
     return this.lead.seconds(this.context.sampleRate);
   }
+
+  // How long after the machine made a sample the context plays it, in seconds.
+  madeToPlayed() {
+    return this.lead.afterSeconds(this.context.sampleRate);
+  }
 }
 
 // The ring: a buffer of a few seconds, so that a stall never wraps onto
@@ -231,12 +246,14 @@ const RING_TARGET_STEP_DOWN = 0.005;
 // by a slower loop.
 const RING_SMOOTHING_SECONDS = 2;
 const RING_LOOP_RATE = 0.05;  // rad/s
-// The longest spacing between pieces the machine's waking leaves (at a
-// still screen); a machine held up longer runs the sound dry, and the
-// target is raised. The pieces' spacing is learnt over about a second
+// The longest spacing between pieces: at a still screen the machine wakes
+// this often for the ring (the page tells it, Zeb4RingPlayer.longestSpacing),
+// and a sample plays the low point + this after the machine made it, under
+// 200 ms with the device's latency. A machine held up longer runs the sound
+// dry, and the target is raised. The pieces' spacing is learnt over about a second
 // (time-weighted, so that a piece brought early by a key counts little)
 // for cutting a catch-up back.
-const RING_LONGEST_SPACING = 0.11;
+const RING_LONGEST_SPACING = 0.08;
 const RING_SPACING_SECONDS = 1;
 
 // The stream written into one looping buffer source, in place: where the
@@ -341,6 +358,14 @@ class Zeb4RingPlayer {
   averageLead() {
     return this.lead.seconds(this.context.sampleRate);
   }
+
+  // How long after the machine made a sample the context plays it, in seconds.
+  madeToPlayed() {
+    return this.lead.afterSeconds(this.context.sampleRate);
+  }
+
+  // Seconds between the pieces the ring needs at the least.
+  static get longestSpacing() { return RING_LONGEST_SPACING; }
 
   // Whether this browser plays what is written into a buffer after a
   // source took it: an offline context renders a source of zeros, and

@@ -284,11 +284,12 @@
   // short device buffer. Where the browser plays what is written into a
   // playing buffer (Zeb4RingPlayer.playsWrites), the sound goes into one
   // looping ring, whose lead's low point is held at RING_LOW_SECONDS (the
-  // device's period and the machine's lateness) where pieces come 110 ms
-  // apart: nothing but the machine wakes the page. Elsewhere each piece is
+  // device's period and the machine's lateness) where pieces come
+  // Zeb4RingPlayer.longestSpacing (80 ms) apart: nothing but the machine
+  // wakes the page. Elsewhere each piece is
   // a buffer source of its own, scheduled LEAD_SECONDS ahead of the
   // context's clock. The reader hears each sample the lead after its piece
-  // (the ring's low point + 110 ms, or LEAD_SECONDS) + the device's latency
+  // (the ring's low point + 80 ms, or LEAD_SECONDS) + the device's latency
   // after the machine made it.
   const DEVICE_SECONDS = 0.02;
   const LEAD_SECONDS = 0.12;
@@ -328,7 +329,8 @@
         status.underruns = player.underruns;
         status.audioReports++;
         status.latency = {
-          leadMs: 1000 * player.averageLead(), rate: audioContext.sampleRate,
+          leadMs: 1000 * player.averageLead(), madeToPlayedMs: 1000 * player.madeToPlayed(),
+          rate: audioContext.sampleRate,
           baseMs: 1000 * (audioContext.baseLatency || 0),
           outputMs: 1000 * (audioContext.outputLatency || 0),
         };
@@ -488,7 +490,12 @@
     const pageObject = {
       present, audio, sleep, wake, pointOnPicture, toggleFullscreen, screenshot, hostError,
       pictureHeight: () => picture.height,
-      takesLateSound: () => status.audioPath !== 'chain',
+      // How long the machine may sleep over its timer for the sound's sake:
+      // a chain wants every piece on time; no sound, any time.
+      soundSpacingMs: () => {
+        if (status.audio !== 'playing') return Infinity;
+        return status.audioPath === 'ring' ? 1000 * window.Zeb4RingPlayer.longestSpacing : 0;
+      },
       console: (text) => { status.console += text; },
       shot: (name, rgba, width, height) => { status.shots[name] = { width, height, rgba }; },
       state: (name, json) => {
