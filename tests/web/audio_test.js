@@ -370,11 +370,11 @@ for (const [what, options, still] of RING_RUNS) {
 // After running dry the raised target comes back down in steps, within
 // 0.1 % of pitch and without running dry again.
 {
-  const { player, swing, underruns, high } = playRing({ signal: sine(440), seconds: 400, pieceMs: () => 80,
-                                                        stall: [2, 2.5], measure: [300, 400] });
+  const { player, swing, underruns, high } = playRing({ signal: sine(440), seconds: 120, pieceMs: () => 80,
+                                                        stall: [2, 2.5], measure: [4, 120] });
   check(Math.abs(player.targetSeconds - 0.045) < 1e-9 && underruns === 0 &&
         swing.lowest > 0.999 && swing.highest < 1.001 && Math.abs(high - 0.125) < 0.01,
-        'ring: the target raised by a stall comes back to 45 ms, a step a minute, each moving the pitch under 0.1 %, no underrun',
+        'ring: the target raised by a stall comes back to 45 ms in steps 10 s apart, moving the pitch under 0.1 %, no underrun',
         `target ${1000 * player.targetSeconds} ms, ${underruns} underruns, ` +
         `pitch ${swing.lowest.toFixed(5)} to ${swing.highest.toFixed(5)}, lead after a piece ${(1000 * high).toFixed(1)} ms`);
 }

@@ -13,7 +13,7 @@
 // the reader would have heard.
 //
 // usage: node measure.js --site DIR --out DIR [--seconds S] [--audio-seconds S]
-//                        [--only cpu] [--runs N] [--record FILE --record-rate HZ]
+//                        [--only cpu] [--runs N] [--settle S] [--record FILE --record-rate HZ]
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -25,13 +25,16 @@ const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 if (!args.site || !args.out) {
   console.error('usage: node measure.js --site DIR --out DIR [--seconds S] [--audio-seconds S] ' +
-                '[--only cpu] [--runs N] [--record FILE --record-rate HZ]');
+                '[--only cpu] [--runs N] [--settle S] [--record FILE --record-rate HZ]');
   process.exit(2);
 }
 const cpuSeconds = Number(args.seconds || 20);
 const audioSeconds = Number(args['audio-seconds'] || 60);
 const cpuOnly = args.only === 'cpu';
 const runs = Math.max(1, Number(args.runs || 1));
+// Seconds at the main menu before its CPU is measured (`--only cpu`): the
+// sound's latency settles after the start's screen changes.
+const settleSeconds = Number(args.settle || 0);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 fs.mkdirSync(args.out, { recursive: true });
 
@@ -231,6 +234,7 @@ async function measureCpuOnly(browser, server) {
   for (let run = 1; run <= runs; run++) {
     const page = await musicAtMainMenu(browser, server.url);
     await toMainMenu(page);
+    await sleep(settleSeconds * 1000);
     await page.screenshot({ path: path.join(args.out, 'main-menu-1280x720.png') });
     const before = await underrunsOf(page);
     music.push(await measureCpu(browser, `run ${run}, the music playing`, page));

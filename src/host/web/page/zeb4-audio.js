@@ -142,22 +142,24 @@ class Zeb4StreamPlayer {
 }
 
 // The lead over time, for the latency: between two pieces it falls
-// linearly from what the last one left to what the next one finds.
+// linearly from what the last one left to what the next one finds. The
+// latency a sample has is averaged over about this many seconds of sound.
+const LATENCY_WINDOW_SECONDS = 5;
 class Zeb4LeadAverage {
-  constructor() {
+  constructor(sampleRate) {
+    this.afterWindowFrames = LATENCY_WINDOW_SECONDS * sampleRate;
     this.area = 0;         // frame-seconds
     this.time = 0;         // seconds
     this.lastLead = 0;     // frames
     this.lastTime = -1;    // context seconds; -1: none since a (re)start
-    this.afterArea = 0;    // frames x frames: each piece's frames times the lead it leaves
-    this.pieceFrames = 0;
+    this.after = -1;       // frames: the lead after a piece, averaged over the last samples; -1: none yet
   }
 
   // At context time `now` a piece finds `before` frames ahead of the clock
   // and leaves `after`.
   add(now, before, after) {
-    this.afterArea += (after - before) * after;
-    this.pieceFrames += after - before;
+    const weight = 1 - Math.exp(-(after - before) / this.afterWindowFrames);
+    this.after = this.after < 0 ? after : this.after + weight * (after - this.after);
     if (this.lastTime >= 0) {
       this.area += (this.lastLead + before) / 2 * (now - this.lastTime);
       this.time += now - this.lastTime;
@@ -170,11 +172,11 @@ class Zeb4LeadAverage {
 
   seconds(sampleRate) { return this.time > 0 ? this.area / this.time / sampleRate : 0; }
 
-  // The lead after its piece, averaged over the samples: with the machine
-  // on the clock, each sample of a piece plays that long after the machine
-  // made it (the piece's first one waited longest in the machine and plays
-  // soonest after the piece).
-  afterSeconds(sampleRate) { return this.pieceFrames > 0 ? this.afterArea / this.pieceFrames / sampleRate : 0; }
+  // The lead after its piece, averaged over the samples of the last few
+  // seconds: with the machine on the clock, each sample of a piece plays
+  // that long after the machine made it (the piece's first one waited
+  // longest in the machine and plays soonest after the piece).
+  afterSeconds(sampleRate) { return Math.max(0, this.after) / sampleRate; }
 }
 
 // The stream scheduled on a context: `context` needs sampleRate,
@@ -186,7 +188,7 @@ class Zeb4ScheduledPlayer {
     this.targetSeconds = targetSeconds;
     this.endFrame = -1;       // the context frame where the scheduled sound ends; -1: not started
     this.underruns = 0;
-    this.lead = new Zeb4LeadAverage();
+    this.lead = new Zeb4LeadAverage(context.sampleRate);
   }
 
   push(samples, rate) {
@@ -234,12 +236,14 @@ const RING_SECONDS = 4;
 // one block counts as run dry.
 const RENDER_QUANTUM = 128;
 // A jitter buffer's answer to running dry: the lead's low point is held
-// this much higher, up to the largest; after each minute without running
-// dry it comes back down by a step (which the loop follows within 0.1 % of
-// pitch), to where it started.
+// this much higher, up to the largest; after each 10 s without running dry
+// it comes back down by a step (which the loop follows within 0.1 % of
+// pitch), to where it started. The screen changes that hold the page up
+// now and then (the magazine's start) leave the latency raised for a
+// minute at most, not for a quarter of an hour.
 const RING_TARGET_RAISE = 0.025;
 const RING_TARGET_LARGEST = 0.1;
-const RING_TARGET_CALM_SECONDS = 60;
+const RING_TARGET_CALM_SECONDS = 10;
 const RING_TARGET_STEP_DOWN = 0.005;
 // The lead jitters by the machine's lateness and the clock's device period
 // (about as much as the low point's target): smoothed longer, and steered
@@ -287,7 +291,7 @@ class Zeb4RingPlayer {
     this.written = -1;      // the context frame where the written sound ends; -1: not started
     this.lastTime = -1;     // context seconds of the last piece
     this.underruns = 0;
-    this.lead = new Zeb4LeadAverage();
+    this.lead = new Zeb4LeadAverage(context.sampleRate);
   }
 
   // The lead after a piece that the steering holds.
