@@ -254,7 +254,7 @@ class RingContext {
 // without pieces. The lead's medians just before and just after each piece,
 // and its average, are taken over `measure` = [from, to] seconds.
 function playRing({ outputRate = CARD_RATE, signal, seconds, pieceMs, jitterMs = 8, early = false,
-                    devicePeriodMs = 24, stall = null, measure = [seconds / 3, seconds] }) {
+                    devicePeriodMs = 24, stall = null, measure = [seconds / 3, seconds], steady = true }) {
   const context = new RingContext(outputRate, seconds);
   const player = new Zeb4RingPlayer(context, RING_TARGET_SECONDS);
   const period = Math.round(devicePeriodMs / 1000 * outputRate);
@@ -276,7 +276,7 @@ function playRing({ outputRate = CARD_RATE, signal, seconds, pieceMs, jitterMs =
       const piece = new Uint8Array(upTo - made);
       for (let i = 0; i < piece.length; i++) piece[i] = signal(made + i);
       const lowFrames = player.written - context.currentTime * outputRate;
-      player.push(piece, CARD_RATE);
+      player.push(piece, CARD_RATE, steady);
       made = upTo;
       if (now >= measure[0] && now < measure[1]) {
         if (leadBefore === null) leadBefore = { area: player.lead.area, time: player.lead.time };
@@ -365,6 +365,16 @@ for (const [what, options, still] of RING_RUNS) {
         '... the catch-up is cut back, and the sound plays on', `${player.stream.dropped} dropped`);
   check(Math.abs(player.targetSeconds - 0.07) < 1e-9, "... and the lead's low point is held 25 ms higher",
         `${1000 * player.targetSeconds} ms`);
+}
+
+// The same stall while the screen changes (a song loaded, a picture drawn):
+// it runs dry, and the lead stays where it was.
+{
+  const { player, underruns } = playRing({ signal: sine(997), seconds: 5, pieceMs: () => 55,
+                                           stall: [2, 2.5], measure: [3, 5], steady: false });
+  check(player.underruns === 1 && underruns === 0 && Math.abs(player.targetSeconds - 0.045) < 1e-9,
+        'ring: a stall while the screen changes runs dry once and leaves the low point at 45 ms',
+        `${player.underruns} underruns, target ${1000 * player.targetSeconds} ms`);
 }
 
 // After running dry the raised target comes back down in steps, within

@@ -297,7 +297,11 @@ class Zeb4RingPlayer {
   // The lead after a piece that the steering holds.
   leadSeconds() { return this.targetSeconds + RING_LONGEST_SPACING; }
 
-  push(samples, rate) {
+  // `steady`: the pieces come at their still screen's pace. Only then does
+  // running dry raise the target: while the screen changes, the page or the
+  // machine is now and then held up longer than any target would cover
+  // (a song loaded, a picture drawn), and a raise would only add latency.
+  push(samples, rate, steady = true) {
     const stream = this.stream;
     const sampleRate = this.context.sampleRate;
     const now = this.context.currentTime;
@@ -317,7 +321,7 @@ class Zeb4RingPlayer {
       // lead after this piece at its target.
       if (this.written >= 0) {
         this.underruns++;
-        this.targetSeconds = Math.min(RING_TARGET_LARGEST, this.targetSeconds + RING_TARGET_RAISE);
+        if (steady) this.targetSeconds = Math.min(RING_TARGET_LARGEST, this.targetSeconds + RING_TARGET_RAISE);
       }
       this.calmSince = now;
       const piece = (stream.write - stream.base) / stream.inputRate;
@@ -333,10 +337,13 @@ class Zeb4RingPlayer {
     if (Math.abs(this.leadSeconds() - stream.targetSeconds) > 0.001) stream.retarget(this.leadSeconds());
     const before = this.written - nowFrame;
     const queued = before * toInput;
-    // A catch-up after a stall is cut back to the target.
-    if (queued + stream.write - stream.base > stream.targetFill + this.interval * stream.inputRate) {
-      stream.cut(queued, stream.targetFill);
-    }
+    // A catch-up after a stall that ran the sound dry is cut back to the
+    // target; one that did not (the machine catching up after a fade held
+    // it up) is kept up to LEAD_OVERFULL, so that the next such hold finds
+    // the lead it left, and the steering takes it back.
+    const limit = steered ? LEAD_OVERFULL * stream.targetFill
+                          : stream.targetFill + this.interval * stream.inputRate;
+    if (queued + stream.write - stream.base > limit) stream.cut(queued, stream.targetFill);
     // Weighted by the time since the last piece: one that a key brought
     // early says little.
     if (steered) stream.steer(now - this.lastTime, queued + stream.write - stream.base);

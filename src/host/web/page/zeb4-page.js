@@ -107,6 +107,7 @@
   status.framePixels = () => frameImage &&
       { width: frameImage.width, height: frameImage.height, rgba: frameImage.data };
 
+  let lastFrameAt = -Infinity;
   function present(rgba, width, height) {
     if (frameCanvas.width !== width || frameCanvas.height !== height) {
       frameCanvas.width = width;
@@ -118,6 +119,7 @@
     frameShown();
     status.frames++;
     const now = performance.now();
+    lastFrameAt = now;
     if (status.firstFrameMs === null) status.firstFrameMs = now;
     if (status.firstPictureMs === null && notBlack(frameImage.data)) status.firstPictureMs = now;
   }
@@ -295,6 +297,9 @@
   const LEAD_SECONDS = 0.12;
   const RING_LOW_SECONDS = 0.045;
   const REPORT_SECONDS = 1;  // how often window.zeb4 learns the underruns and latency
+  // The sound's pieces come at a steady pace once the screen has stood
+  // still this long (the ring then answers running dry with more lead).
+  const STEADY_SOUND_AFTER_MS = 1000;
   let audioContext = null;
   let audioSink = null;  // (Uint8Array, rate) -> void, once playing
   let cardRate = 16129;  // the sound card's rate, as its stream says
@@ -322,7 +327,7 @@
       status.audioPath = ring ? 'ring' : 'chain';
       let reportedAt = 0;
       audioSink = (samples, rate) => {
-        player.push(samples, rate);
+        player.push(samples, rate, performance.now() - lastFrameAt > STEADY_SOUND_AFTER_MS);
         status.audioPosts++;
         if (audioContext.currentTime < reportedAt + REPORT_SECONDS) return;
         reportedAt = audioContext.currentTime;
