@@ -32,11 +32,6 @@ constexpr Nanos kStillAfter = 500 * platform::kNanosPerMilli;
 // second tick), or as often as the page's sound needs a piece: a change a
 // tick brings shows at most this late.
 constexpr Nanos kLongestStillWake = 110 * platform::kNanosPerMilli;
-// The sound goes to the page in pieces of about this many samples, at
-// every service and before every sleep: the page plays what it gets at
-// once, so a busy machine (a fade, a picture drawn) keeps its sound's lead
-// topped up however long it goes without sleeping.
-constexpr size_t kAudioPiece = 512;
 // A machine busy for this long without sleeping yields anyway, so that the
 // page stays responsive and input gets in.
 constexpr double kLongestBusyMs = 50.0;
@@ -69,7 +64,6 @@ void WebHost::service(platform::Machine& machine) {
     handle(machine, e);
   }
   keys_.run_due(machine.now());
-  send_pending_audio();
   const bool changed = present_if_changed(machine);
   if (page_wants_snapshot()) {
     std::ostringstream json;
@@ -158,7 +152,8 @@ void WebHost::sleep_until(Nanos deadline) {
     yield_if_busy();
     return;
   }
-  // What the card has played so far goes to the page before it sleeps.
+  // The page gets all the sound made since it last had control, in one
+  // piece: each piece costs it, and it plays none before it runs.
   send_pending_audio();
   wait_for_page(remaining.count());
   last_yield_ms_ = page_now_ms();
@@ -175,7 +170,6 @@ Nanos WebHost::still_wake_interval() {
 void WebHost::audio_out(const uint8_t* samples, size_t count, uint32_t rate_hz, Nanos) {
   audio_rate_hz_ = rate_hz;
   audio_.insert(audio_.end(), samples, samples + count);
-  if (audio_.size() >= kAudioPiece) send_pending_audio();
 }
 
 void WebHost::send_pending_audio() {

@@ -337,13 +337,10 @@ class Zeb4RingPlayer {
     if (Math.abs(this.leadSeconds() - stream.targetSeconds) > 0.001) stream.retarget(this.leadSeconds());
     const before = this.written - nowFrame;
     const queued = before * toInput;
-    // A catch-up after a stall that ran the sound dry is cut back to the
-    // target; one that did not (the machine catching up after a fade held
-    // it up) is kept up to LEAD_OVERFULL, so that the next such hold finds
-    // the lead it left, and the steering takes it back.
-    const limit = steered ? LEAD_OVERFULL * stream.targetFill
-                          : stream.targetFill + this.interval * stream.inputRate;
-    if (queued + stream.write - stream.base > limit) stream.cut(queued, stream.targetFill);
+    // A catch-up after a stall is cut back to the target.
+    if (queued + stream.write - stream.base > stream.targetFill + this.interval * stream.inputRate) {
+      stream.cut(queued, stream.targetFill);
+    }
     // Weighted by the time since the last piece: one that a key brought
     // early says little.
     if (steered) stream.steer(now - this.lastTime, queued + stream.write - stream.base);
