@@ -23,7 +23,9 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp ${XVFB_ARGS:-} \
     3>"$number_file" >"$xvfb_log" 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 100); do
+  # On a loaded machine (two cores, the sanitizer's tests beside) a server
+  # that lives may take its time: up to a minute for each step, while it lives.
+  for _ in $(seq 600); do
     [ -s "$number_file" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
@@ -32,13 +34,19 @@ start_display() {
   rm -f "$number_file"
   export DISPLAY=":$n"
   # The number comes before the server takes clients: wait until it answers.
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -n "$n" ] && xdotool getdisplaygeometry >/dev/null 2>&1 && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
   if [ -z "$n" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
-    echo "Xvfb did not start:" >&2
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+      echo "Xvfb did not start: it ended" >&2
+    elif [ -z "$n" ]; then
+      echo "Xvfb did not start: no display number after 60 s" >&2
+    else
+      echo "Xvfb did not start: display :$n does not answer after 60 s" >&2
+    fi
     cat "$xvfb_log" >&2
     rm -f "$xvfb_log"
     return 1
