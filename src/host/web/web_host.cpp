@@ -133,8 +133,9 @@ void WebHost::sleep_until(Nanos deadline) {
   // for the still screen's: the page wakes for the screen only when a
   // frame waits for its turn or the picture blinks.
   const Nanos now = machine_->now();
+  const bool changed = changed_since_shown(*machine_);
   Nanos service_due = keys_.next_due();
-  if (!changed_since_shown(*machine_)) {
+  if (!changed) {
     service_due = std::min(service_due, machine_->next_display_flip());
   } else if (now < last_present_ + kPresentInterval) {
     service_due = std::min(service_due, last_present_ + kPresentInterval);
@@ -143,7 +144,7 @@ void WebHost::sleep_until(Nanos deadline) {
     next_present_ = now + kPresentInterval;
     service_due = std::min(service_due, machine_->next_display_flip());
   }
-  const bool still = !changed_since_shown(*machine_) && now >= last_present_ + kStillAfter;
+  const bool still = !changed && now >= last_present_ + kStillAfter;
   const Nanos wake = sleep_end(machine_->scheduler(), deadline,
                                {service_due, still ? still_wake_interval() : 0, last_wake_});
   auto remaining = std::chrono::duration<double, std::milli>(machine_->real_time_point(wake) -
@@ -152,8 +153,8 @@ void WebHost::sleep_until(Nanos deadline) {
     yield_if_busy();
     return;
   }
-  // The page gets all the sound made since it last had control, in one
-  // piece: each piece costs it, and it plays none before it runs.
+  // The page gets the sound made since it last had control in one piece:
+  // each piece costs it (with a chain of buffers, a wake-up as each ends).
   send_pending_audio();
   wait_for_page(remaining.count());
   last_yield_ms_ = page_now_ms();

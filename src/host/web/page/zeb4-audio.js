@@ -147,6 +147,7 @@ class Zeb4StreamPlayer {
 const LATENCY_WINDOW_SECONDS = 5;
 class Zeb4LeadAverage {
   constructor(sampleRate) {
+    this.sampleRate = sampleRate;
     this.afterWindowFrames = LATENCY_WINDOW_SECONDS * sampleRate;
     this.area = 0;         // frame-seconds
     this.time = 0;         // seconds
@@ -170,13 +171,13 @@ class Zeb4LeadAverage {
 
   restart() { this.lastTime = -1; }
 
-  seconds(sampleRate) { return this.time > 0 ? this.area / this.time / sampleRate : 0; }
+  seconds() { return this.time > 0 ? this.area / this.time / this.sampleRate : 0; }
 
   // The lead after its piece, averaged over the samples of the last few
   // seconds: with the machine on the clock, each sample of a piece plays
   // that long after the machine made it (the piece's first one waited
   // longest in the machine and plays soonest after the piece).
-  afterSeconds(sampleRate) { return Math.max(0, this.after) / sampleRate; }
+  afterSeconds() { return Math.max(0, this.after) / this.sampleRate; }
 }
 
 // The stream scheduled on a context: `context` needs sampleRate,
@@ -220,12 +221,12 @@ class Zeb4ScheduledPlayer {
 
   // The scheduled sound's average lead over the context's clock, in seconds.
   averageLead() {
-    return this.lead.seconds(this.context.sampleRate);
+    return this.lead.seconds();
   }
 
   // How long after the machine made a sample the context plays it, in seconds.
   madeToPlayed() {
-    return this.lead.afterSeconds(this.context.sampleRate);
+    return this.lead.afterSeconds();
   }
 }
 
@@ -364,12 +365,12 @@ class Zeb4RingPlayer {
 
   // The lead's average over the context's clock, in seconds.
   averageLead() {
-    return this.lead.seconds(this.context.sampleRate);
+    return this.lead.seconds();
   }
 
   // How long after the machine made a sample the context plays it, in seconds.
   madeToPlayed() {
-    return this.lead.afterSeconds(this.context.sampleRate);
+    return this.lead.afterSeconds();
   }
 
   // Seconds between the pieces the ring needs at the least.

@@ -29,7 +29,7 @@
     underruns: 0,
     audioReports: 0,
     audioPosts: 0,          // pieces of the stream played
-    latency: null,          // the sound's: {leadMs, baseMs, outputMs, rate} once playing
+    latency: null,          // the sound's: {leadMs, madeToPlayedMs, baseMs, outputMs, rate} once playing
     console: '',
     exitStatus: null,
     error: null,
@@ -288,9 +288,8 @@
   // looping ring, whose lead's low point is held at RING_LOW_SECONDS (the
   // device's period and the machine's lateness) where pieces come
   // Zeb4RingPlayer.longestSpacing (80 ms) apart: nothing but the machine
-  // wakes the page. Elsewhere each piece is
-  // a buffer source of its own, scheduled LEAD_SECONDS ahead of the
-  // context's clock. The reader hears each sample the lead after its piece
+  // wakes the page. Elsewhere each piece is a buffer source of its own,
+  // scheduled LEAD_SECONDS ahead of the context's clock. The reader hears each sample the lead after its piece
   // (the ring's low point + 80 ms, or LEAD_SECONDS) + the device's latency
   // after the machine made it.
   const DEVICE_SECONDS = 0.02;
